@@ -1,0 +1,33 @@
+// The well-known interface and class identifiers of the runtime.
+#include <kvxcom/kvxcom.h>
+
+#define KVX_DEFINE_GUID(name, l, w1, w2, b1, b2, b3, b4, b5, b6, b7, b8) \
+    extern "C" KVXCOM_API const GUID name = {l, w1, w2, {b1, b2, b3, b4, b5, b6, b7, b8}}
+
+#define KVX_DEFINE_OLEGUID(name, l, w1, w2) KVX_DEFINE_GUID(name, l, w1, w2, 0xC0, 0, 0, 0, 0, 0, 0, 0x46)
+
+KVX_DEFINE_GUID(GUID_NULL, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+KVX_DEFINE_GUID(IID_NULL, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+KVX_DEFINE_GUID(CLSID_NULL, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+
+KVX_DEFINE_OLEGUID(IID_IUnknown, 0x00000000, 0, 0);
+KVX_DEFINE_OLEGUID(IID_IClassFactory, 0x00000001, 0, 0);
+KVX_DEFINE_OLEGUID(IID_IGlobalInterfaceTable, 0x00000146, 0, 0);
+KVX_DEFINE_OLEGUID(CLSID_StdGlobalInterfaceTable, 0x00000323, 0, 0);
+KVX_DEFINE_OLEGUID(IID_IDispatch, 0x00020400, 0, 0);
+KVX_DEFINE_OLEGUID(IID_ITypeInfo, 0x00020401, 0, 0);
+KVX_DEFINE_OLEGUID(IID_ITypeLib, 0x00020402, 0, 0);
+KVX_DEFINE_OLEGUID(CLSID_PSOAInterface, 0x00020424, 0, 0);
+KVX_DEFINE_OLEGUID(IID_IEnumGUID, 0x0002E000, 0, 0);
+KVX_DEFINE_OLEGUID(CLSID_StdComponentCategoriesMgr, 0x0002E005, 0, 0);
+KVX_DEFINE_OLEGUID(IID_IEnumCATEGORYINFO, 0x0002E011, 0, 0);
+KVX_DEFINE_OLEGUID(IID_ICatRegister, 0x0002E012, 0, 0);
+KVX_DEFINE_OLEGUID(IID_ICatInformation, 0x0002E013, 0, 0);
+
+KVX_DEFINE_GUID(IID_IErrorInfo, 0x1CF2B120, 0x547D, 0x101B, 0x8E, 0x65, 0x08, 0x00, 0x2B, 0x2B, 0xD1, 0x19);
+KVX_DEFINE_GUID(IID_ICreateErrorInfo, 0x22F03340, 0x547D, 0x101B, 0x8E, 0x65, 0x08, 0x00, 0x2B, 0x2B, 0xD1, 0x19);
+KVX_DEFINE_GUID(IID_ISupportErrorInfo, 0xDF0B3D60, 0x548F, 0x101B, 0x8E, 0x65, 0x08, 0x00, 0x2B, 0x2B, 0xD1, 0x19);
+KVX_DEFINE_GUID(IID_IProvideClassInfo, 0xB196B283, 0xBAB4, 0x101A, 0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07);
+KVX_DEFINE_GUID(IID_IProvideClassInfo2, 0xA6BC3AC0, 0xDBAA, 0x11CE, 0x9D, 0xE3, 0x00, 0xAA, 0x00, 0x4B, 0xB8, 0x51);
+
+extern "C" KVXCOM_API BOOL IsEqualGUID(REFGUID a, REFGUID b) { return a == b ? TRUE : FALSE; }
