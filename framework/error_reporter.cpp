@@ -1,0 +1,165 @@
+#include "framework/error_reporter.h"
+
+#include <kvxcom/comptr.hpp>
+
+#include <new>
+#include <string>
+
+#include "framework/value_text.h"
+
+namespace kvx {
+namespace {
+
+template <class Fn>
+HRESULT Guarded(Fn&& fn) noexcept {
+    try {
+        return fn();
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    } catch (...) {
+        return E_UNEXPECTED;
+    }
+}
+
+}  // namespace
+
+HRESULT IErrorReporter::InvalidValue(std::string_view method, std::string_view param, std::string_view value,
+                                     std::string_view extra) noexcept {
+    return ReportWithExtra(MessageId::InvalidValue, extra, {value, method, param});
+}
+
+HRESULT IErrorReporter::InvalidValue(CurrentMethodTag, std::string_view param, std::string_view value,
+                                     std::string_view extra) noexcept {
+    return InvalidValue(CurrentMethodName(), param, value, extra);
+}
+
+HRESULT IErrorReporter::InvalidValueBool(std::string_view method, std::string_view param, bool value,
+                                         std::string_view extra) noexcept {
+    return InvalidValue(method, param, BoolValueText(value), extra);
+}
+
+HRESULT IErrorReporter::InvalidValueBool(CurrentMethodTag, std::string_view param, bool value,
+                                         std::string_view extra) noexcept {
+    return InvalidValueBool(CurrentMethodName(), param, value, extra);
+}
+
+HRESULT IErrorReporter::InvalidValueInt(std::string_view method, std::string_view param, std::int64_t value,
+                                        const char* format, std::string_view extra) noexcept {
+    return Guarded([&] { return InvalidValue(method, param, FormatIntegerValue(value, format), extra); });
+}
+
+HRESULT IErrorReporter::InvalidValueInt(CurrentMethodTag, std::string_view param, std::int64_t value,
+                                        const char* format, std::string_view extra) noexcept {
+    return InvalidValueInt(CurrentMethodName(), param, value, format, extra);
+}
+
+HRESULT IErrorReporter::InvalidValueReal(std::string_view method, std::string_view param, double value,
+                                         const char* format, std::string_view extra) noexcept {
+    return Guarded([&] { return InvalidValue(method, param, FormatRealValue(value, format), extra); });
+}
+
+HRESULT IErrorReporter::InvalidValueReal(CurrentMethodTag, std::string_view param, double value, const char* format,
+                                         std::string_view extra) noexcept {
+    return InvalidValueReal(CurrentMethodName(), param, value, format, extra);
+}
+
+HRESULT IErrorReporter::InvalidValueWide(std::string_view method, std::string_view param, const char16_t* value,
+                                         std::string_view extra) noexcept {
+    return Guarded([&] {
+        std::string text = value == nullptr ? std::string() : com::Utf16ToUtf8(value);
+        return InvalidValue(method, param, text, extra);
+    });
+}
+
+HRESULT IErrorReporter::InvalidValueWide(CurrentMethodTag, std::string_view param, const char16_t* value,
+                                         std::string_view extra) noexcept {
+    return InvalidValueWide(CurrentMethodName(), param, value, extra);
+}
+
+HRESULT IErrorReporter::MethodNotSupported(std::string_view method, std::string_view extra) noexcept {
+    return ReportWithExtra(MessageId::MethodNotSupported, extra, {method});
+}
+
+HRESULT IErrorReporter::MethodNotSupported(CurrentMethodTag, std::string_view extra) noexcept {
+    return MethodNotSupported(CurrentMethodName(), extra);
+}
+
+HRESULT IErrorReporter::PropertyNotSupported(std::string_view property, std::string_view extra) noexcept {
+    return ReportWithExtra(MessageId::PropertyNotSupported, extra, {property});
+}
+
+HRESULT IErrorReporter::PropertyNotSupported(CurrentMethodTag, std::string_view extra) noexcept {
+    return PropertyNotSupported(CurrentMethodName(), extra);
+}
+
+HRESULT IErrorReporter::EnumValueNotSupported(std::int32_t value, std::string_view param, std::string_view method,
+                                              std::string_view extra) noexcept {
+    return Guarded([&] {
+        return ReportWithExtra(MessageId::EnumValueNotSupported, extra, {FormatIntegerValue(value), param, method});
+    });
+}
+
+HRESULT IErrorReporter::NullPointer(std::string_view method, std::string_view param,
+                                    std::string_view extra) noexcept {
+    return ReportWithExtra(MessageId::NullPointer, extra, {method, param});
+}
+
+HRESULT IErrorReporter::NullPointer(CurrentMethodTag, std::string_view param, std::string_view extra) noexcept {
+    return NullPointer(CurrentMethodName(), param, extra);
+}
+
+HRESULT IErrorReporter::ModelNotSupported(std::string_view feature, std::string_view extra) noexcept {
+    return ReportWithExtra(MessageId::ModelNotSupported, extra, {feature});
+}
+
+HRESULT IErrorReporter::InvalidArraySize(std::int64_t size, std::string_view method, std::string_view param,
+                                         std::string_view extra) noexcept {
+    return Guarded([&] {
+        return ReportWithExtra(MessageId::InvalidInputArraySize, extra, {FormatIntegerValue(size), method, param});
+    });
+}
+
+HRESULT IErrorReporter::RepCapPropertyNotSupported(std::string_view repCap, std::string_view property,
+                                                   std::string_view extra) noexcept {
+    return ReportWithExtra(MessageId::RepCapPropertyNotSupported, extra, {repCap, property});
+}
+
+HRESULT IErrorReporter::ItemNotSupported(std::string_view item, std::string_view extra) noexcept {
+    return ReportWithExtra(MessageId::ItemNotSupported, extra, {item});
+}
+
+HRESULT IErrorReporter::IoMessage(MessageId id, std::string_view extra) noexcept {
+    return Guarded([&] {
+        // Taking the error information clears it; the report publishes anew.
+        std::string description;
+        com::ComPtr<IErrorInfo> info;
+        if (GetErrorInfo(0, info.GetAddressOf()) == S_OK && info) {
+            com::BStr text;
+            if (SUCCEEDED(info->GetDescription(text.Out()))) description = text.ToUtf8();
+        }
+        return ReportWithExtra(id, extra, {description});
+    });
+}
+
+HRESULT IErrorReporter::IoError(std::string_view extra) noexcept { return IoMessage(MessageId::IoGeneral, extra); }
+
+HRESULT IErrorReporter::IoTimeout(std::string_view extra) noexcept { return IoMessage(MessageId::IoTimeout, extra); }
+
+HRESULT IErrorReporter::InvalidNumberOfLevelsInSelector(std::string_view repCap, std::string_view extra) noexcept {
+    return ReportWithExtra(MessageId::InvalidNumberOfLevelsInSelector, extra, {repCap});
+}
+
+HRESULT IErrorReporter::InvalidRangeInSelector(std::string_view range, std::string_view repCap,
+                                               std::string_view extra) noexcept {
+    return ReportWithExtra(MessageId::InvalidRangeInSelector, extra, {range, repCap});
+}
+
+HRESULT IErrorReporter::UnknownOptionName(std::string_view name, std::string_view extra) noexcept {
+    return ReportWithExtra(MessageId::UnknownOptionName, extra, {name});
+}
+
+HRESULT IErrorReporter::UnknownOptionValue(std::string_view value, std::string_view extra) noexcept {
+    return ReportWithExtra(MessageId::UnknownOptionValue, extra, {value});
+}
+
+}  // namespace kvx
