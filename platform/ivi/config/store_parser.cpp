@@ -58,6 +58,11 @@ private:
 
     template <typename T>
     bool unique_names(pugi::xml_node section, const std::vector<T>& list);
+    // Reads the optional section `name` of `parent`, which holds only
+    // `item` elements, each appended to `out` by `read_item`; names in `out`
+    // must then be unique.
+    template <typename T, typename F>
+    bool read_list(pugi::xml_node parent, const char* name, const char* item, std::vector<T>& out, F&& read_item);
 
     Store& store_;
     std::string error_;
@@ -139,6 +144,18 @@ bool Reader::unique_names(pugi::xml_node at, const std::vector<T>& list) {
     return true;
 }
 
+template <typename T, typename F>
+bool Reader::read_list(pugi::xml_node parent, const char* name, const char* item, std::vector<T>& out,
+                       F&& read_item) {
+    auto sec = section(parent, name);
+    if (!sec) return false;
+    if (!*sec) return true;
+    if (!check_shape(*sec, {}, {item})) return false;
+    for (pugi::xml_node n : sec->children())
+        if (!read_item(n)) return false;
+    return unique_names(*sec, out);
+}
+
 bool Reader::read_root(const pugi::xml_document& doc) {
     pugi::xml_node root;
     for (pugi::xml_node c = doc.first_child(); c; c = c.next_sibling()) {
@@ -161,26 +178,18 @@ bool Reader::read_root(const pugi::xml_document& doc) {
 }
 
 bool Reader::read_assets(pugi::xml_node root) {
-    auto sec = section(root, "HardwareAssets");
-    if (!sec) return false;
-    if (!*sec) return true;
-    if (!check_shape(*sec, {}, {"HardwareAsset"})) return false;
-    for (pugi::xml_node n : sec->children()) {
+    return read_list(root, "HardwareAssets", "HardwareAsset", store_.hardware_assets, [&](pugi::xml_node n) {
         if (!check_shape(n, {"name", "ioResourceDescriptor"}, {})) return false;
         auto name = text(n, "name", true, true);
         auto descriptor = name ? text(n, "ioResourceDescriptor", false, false) : std::nullopt;
         if (!descriptor) return false;
         store_.hardware_assets.push_back({std::move(*name), std::move(*descriptor)});
-    }
-    return unique_names(*sec, store_.hardware_assets);
+        return true;
+    });
 }
 
 bool Reader::read_modules(pugi::xml_node root) {
-    auto sec = section(root, "SoftwareModules");
-    if (!sec) return false;
-    if (!*sec) return true;
-    if (!check_shape(*sec, {}, {"SoftwareModule"})) return false;
-    for (pugi::xml_node n : sec->children()) {
+    return read_list(root, "SoftwareModules", "SoftwareModule", store_.software_modules, [&](pugi::xml_node n) {
         if (!check_shape(n, {"name"}, {"DataComponents", "PhysicalNames"})) return false;
         SoftwareModule module;
         auto name = text(n, "name", true, true);
@@ -191,23 +200,19 @@ bool Reader::read_modules(pugi::xml_node root) {
         if (*components && !read_components(*components, module.data_components, 0)) return false;
         if (!read_physical_names(n, module.physical_names)) return false;
         store_.software_modules.push_back(std::move(module));
-    }
-    return unique_names(*sec, store_.software_modules);
+        return true;
+    });
 }
 
 bool Reader::read_physical_names(pugi::xml_node module, std::vector<PhysicalName>& out) {
-    auto sec = section(module, "PhysicalNames");
-    if (!sec) return false;
-    if (!*sec) return true;
-    if (!check_shape(*sec, {}, {"PhysicalName"})) return false;
-    for (pugi::xml_node n : sec->children()) {
+    return read_list(module, "PhysicalNames", "PhysicalName", out, [&](pugi::xml_node n) {
         if (!check_shape(n, {"name", "rcName"}, {})) return false;
         auto name = text(n, "name", true, true);
         auto rc = name ? text(n, "rcName", false, false) : std::nullopt;
         if (!rc) return false;
         out.push_back({std::move(*name), std::move(*rc)});
-    }
-    return unique_names(*sec, out);
+        return true;
+    });
 }
 
 bool Reader::read_components(pugi::xml_node container, std::vector<DataComponent>& out, int depth) {
@@ -283,11 +288,7 @@ bool Reader::read_range(pugi::xml_node n, VirtualRange& r) {
 }
 
 bool Reader::read_virtual_names(pugi::xml_node session, std::vector<VirtualName>& out) {
-    auto sec = section(session, "VirtualNames");
-    if (!sec) return false;
-    if (!*sec) return true;
-    if (!check_shape(*sec, {}, {"VirtualName"})) return false;
-    for (pugi::xml_node n : sec->children()) {
+    return read_list(session, "VirtualNames", "VirtualName", out, [&](pugi::xml_node n) {
         if (!check_shape(n, {"name", "mapTo"}, {"Range"})) return false;
         VirtualName v;
         auto name = text(n, "name", true, true);
@@ -301,16 +302,12 @@ bool Reader::read_virtual_names(pugi::xml_node session, std::vector<VirtualName>
             v.ranges.push_back(range);
         }
         out.push_back(std::move(v));
-    }
-    return unique_names(*sec, out);
+        return true;
+    });
 }
 
 bool Reader::read_sessions(pugi::xml_node root) {
-    auto sec = section(root, "DriverSessions");
-    if (!sec) return false;
-    if (!*sec) return true;
-    if (!check_shape(*sec, {}, {"DriverSession"})) return false;
-    for (pugi::xml_node n : sec->children()) {
+    return read_list(root, "DriverSessions", "DriverSession", store_.driver_sessions, [&](pugi::xml_node n) {
         if (!check_shape(n,
                          {"name", "hardwareAsset", "softwareModule", "cache", "interchangeCheck",
                           "queryInstrumentStatus", "rangeCheck", "recordCoercions", "simulate", "driverSetup"},
@@ -353,16 +350,12 @@ bool Reader::read_sessions(pugi::xml_node root) {
         if (!components) return false;
         if (*components && !read_components(*components, s.data_components, 0)) return false;
         store_.driver_sessions.push_back(std::move(s));
-    }
-    return unique_names(*sec, store_.driver_sessions);
+        return true;
+    });
 }
 
 bool Reader::read_logical_names(pugi::xml_node root) {
-    auto sec = section(root, "LogicalNames");
-    if (!sec) return false;
-    if (!*sec) return true;
-    if (!check_shape(*sec, {}, {"LogicalName"})) return false;
-    for (pugi::xml_node n : sec->children()) {
+    return read_list(root, "LogicalNames", "LogicalName", store_.logical_names, [&](pugi::xml_node n) {
         if (!check_shape(n, {"name", "session"}, {})) return false;
         auto name = text(n, "name", true, true);
         auto session = name ? text(n, "session", true, true) : std::nullopt;
@@ -370,8 +363,8 @@ bool Reader::read_logical_names(pugi::xml_node root) {
         const DriverSession* target = store_.find_session_by_name(*session);
         if (!target) return fail(n, "no driver session '" + *session + "'");
         store_.logical_names.push_back({std::move(*name), target});
-    }
-    return unique_names(*sec, store_.logical_names);
+        return true;
+    });
 }
 
 }  // namespace
