@@ -1,0 +1,36 @@
+// Layout of the ITS-90 reference-function coefficients. The table itself is
+// generated at build time from its90_thermocouple_reference.tsv.
+#pragma once
+
+namespace kvx::emu::its90::detail {
+
+inline constexpr int kTypeCount = 8;
+inline constexpr int kMaxSegments = 3;
+inline constexpr int kMaxCoefficients = 16;
+
+// E(t) = sum c[i] * t^i (+ a0 * exp(a1 * (t - a2)^2) when has_gauss).
+struct Segment {
+  double t_low;
+  double t_high;
+  int count;  // number of c coefficients
+  double c[kMaxCoefficients];
+  bool has_gauss;
+  double a0;
+  double a1;
+  double a2;
+};
+
+// Types with fewer than kMaxSegments segments repeat their last segment and
+// carry +inf as the unused upper bounds, so that the segment index
+// (t >= upper[0]) + (t >= upper[1]) is always valid, even for t = +inf.
+struct TypeTable {
+  char letter;
+  int segment_count;  // real segments, without the repeated padding
+  double upper[kMaxSegments - 1];
+  Segment segments[kMaxSegments];
+};
+
+// Indexed by the value of Type (B, E, J, K, N, R, S, T).
+extern const TypeTable kReferenceTables[kTypeCount];
+
+}  // namespace kvx::emu::its90::detail
