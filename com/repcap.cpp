@@ -1,0 +1,37 @@
+#include "com/repcap.h"
+
+namespace kvx {
+
+void CRepCap::Attach(CNode* parent, CNode* root, std::string name, long index) {
+    std::lock_guard<std::mutex> guard(attachLock_);
+    parent_ = parent;
+    root_ = root;
+    name_ = std::move(name);
+    index_ = index;
+}
+
+void CRepCap::Detach() noexcept {
+    std::lock_guard<std::mutex> guard(attachLock_);
+    parent_ = nullptr;
+    root_ = nullptr;
+}
+
+bool CRepCap::Attached() const noexcept {
+    std::lock_guard<std::mutex> guard(attachLock_);
+    return parent_ != nullptr;
+}
+
+// The root is retained under the attach lock, so it cannot be deleted between
+// reading the pointer and taking the reference.
+CNode* CRepCap::AcquireFrameRoot() noexcept {
+    std::lock_guard<std::mutex> guard(attachLock_);
+    if (root_ != nullptr && root_->TryRetain()) return root_;
+    return nullptr;
+}
+
+bool CRepCap::IsInitializedUnder(const CNode* root) const noexcept {
+    std::lock_guard<std::mutex> guard(attachLock_);
+    return root != nullptr && parent_ != nullptr && root_ == root;
+}
+
+}  // namespace kvx

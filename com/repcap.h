@@ -1,0 +1,71 @@
+#pragma once
+// Repeated-capability instances: CRepCap is the tree node (name, position,
+// parent and root driver object), _RepCap<T> its COM binding. An instance
+// is attached to a driver object while that object's session lasts and
+// detached otherwise; a call on a detached instance is refused by the frame.
+//
+// T supplies:
+//   static std::span<const ComMapEntry<T>> ComMap() noexcept;  (ISupportErrorInfo first)
+//   static const CLSID& ClassId() noexcept;
+
+#include <kvxcom/kvxcom.h>
+
+#include <mutex>
+#include <string>
+
+#include "Kelvix.h"
+#include "com/class_info.h"
+#include "com/object.h"
+#include "driver/node.h"
+#include "framework/kelvix_error_reporter.h"
+
+namespace kvx {
+
+class CRepCap : public CNode {
+public:
+    // Attaches to `parent` below the root driver object `root`. The driver
+    // detaches its instances before it goes away.
+    void Attach(CNode* parent, CNode* root, std::string name, long index);
+    void Detach() noexcept;
+    bool Attached() const noexcept;
+    const std::string& Name() const noexcept { return name_; }
+    long Index() const noexcept { return index_; }
+
+    // ---- CNode -------------------------------------------------------------
+    CNode* AcquireFrameRoot() noexcept override;
+    void ReleaseFrameRoot(CNode* root) noexcept override { root->Unretain(); }
+    bool IsInitializedUnder(const CNode* root) const noexcept override;
+    // Used only while detached; attached calls report through the root.
+    IErrorReporter& Reporter() noexcept override { return reporter_; }
+
+protected:
+    explicit CRepCap(const CLSID& driverClsid) : reporter_(driverClsid, this) {}
+
+private:
+    mutable std::mutex attachLock_;
+    CNode* parent_ = nullptr;
+    CNode* root_ = nullptr;
+    std::string name_;
+    long index_ = 0;
+    CKelvixErrorReporter reporter_;
+};
+
+template <class T>
+class _RepCap : public CRepCap, public com::CComObjectRoot, public ISupportErrorInfo {
+public:
+    HRESULT InternalQueryInterface(REFIID riid, void** ppv) noexcept {
+        return com::MapQueryInterface<T>(static_cast<T*>(this), T::ComMap(), riid, ppv);
+    }
+    STDMETHODIMP InterfaceSupportsErrorInfo(REFIID riid) override {
+        auto map = T::ComMap();
+        for (std::size_t i = 1; i < map.size(); ++i) {
+            if (*map[i].iid == riid) return S_OK;
+        }
+        return S_FALSE;
+    }
+
+protected:
+    _RepCap() : CRepCap(CLSID_Kelvix) {}
+};
+
+}  // namespace kvx

@@ -1,0 +1,84 @@
+#pragma once
+// CNode: base of every object of the driver's object tree (the driver object
+// and each repeated-capability instance). It owns what the entry frame needs
+// of any object: the object lock, the simulated value store and a call-context
+// stack, and it answers the frame's questions about its root driver object.
+//
+// A call on a node runs under its root's lock and pushes its descriptor on its
+// root's call-context stack; a node without a root (a detached instance) uses
+// its own. The stack has a short-lived lock of its own because the error
+// reporter reads it from within a call.
+
+#include <kvxcom/kvxcom.h>
+
+#include <mutex>
+#include <vector>
+
+#include "framework/call_context.h"
+#include "framework/error_reporter.h"
+#include "framework/simulated_value_store.h"
+
+namespace kvx {
+
+class CTracer;  // the call tracer; none until tracing is switched on
+
+// Polls the instrument for errors after a call (QueryInstrumentStatus).
+class IInstrErrorPoller {
+public:
+    virtual HRESULT PollInstrumentErrors() noexcept = 0;
+
+protected:
+    ~IInstrErrorPoller() = default;
+};
+
+class CNode : public ICallContextProvider, public IInstrErrorPoller {
+public:
+    CNode(const CNode&) = delete;
+    CNode& operator=(const CNode&) = delete;
+    virtual ~CNode() = default;
+
+    // ICallContextProvider: the innermost call on this node's stack.
+    HRESULT GetCurrentCallContext(const CMethodDescriptor** out) override;
+    HRESULT PollInstrumentErrors() noexcept override { return S_OK; }
+
+    std::recursive_mutex& ObjectLock() noexcept { return lock_; }
+    CSimulatedValueStore& SimulatedValues() noexcept { return store_; }
+
+    // ---- what the entry frame asks ---------------------------------------
+    // The root driver object with a reference held for one call, or null when
+    // the node has none. Paired with ReleaseFrameRoot.
+    virtual CNode* AcquireFrameRoot() noexcept = 0;
+    virtual void ReleaseFrameRoot(CNode* root) noexcept = 0;
+    // Whether a call that acquired `root` may proceed past the initialisation test.
+    virtual bool IsInitializedUnder(const CNode* root) const noexcept = 0;
+    // Answers of a root driver object; a plain node has none of these.
+    virtual bool SimulateFlag() const noexcept { return false; }
+    virtual bool RangeCheckFlag() const noexcept { return false; }
+    virtual CTracer* Tracer() noexcept { return nullptr; }
+    // A root driver object: keeps itself alive for one call on a node below it.
+    // False once its last reference is gone.
+    virtual bool TryRetain() noexcept { return false; }
+    virtual void Unretain() noexcept {}
+    // The reporter of calls whose context this node holds.
+    virtual IErrorReporter& Reporter() noexcept = 0;
+
+    // Call-context stack. A push that cannot get memory answers false and the
+    // frame then skips the matching pop.
+    bool PushCallContext(const CMethodDescriptor* d) noexcept;
+    void PopCallContext() noexcept;
+    std::size_t CallDepth() const noexcept;
+
+    // Invalidates every simulated value of this node and of the nodes below it.
+    virtual void InvalidateAll() noexcept { store_.InvalidateAll(); }
+
+protected:
+    CNode();
+
+private:
+    std::recursive_mutex lock_;
+    CSimulatedValueStore store_;
+    mutable std::mutex contextLock_;
+    std::vector<const CMethodDescriptor*> contexts_;
+};
+
+}  // namespace kvx
