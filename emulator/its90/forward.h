@@ -15,9 +15,21 @@ inline const Segment& SegmentAt(const TypeTable& table, double t) {
   return table.segments[index];
 }
 
-inline double Evaluate(const Segment& s, double t) {
-  double e = s.c[s.count - 1];
-  for (int i = s.count - 2; i >= 0; --i) e = e * t + s.c[i];
+// Horner's rule on the even and the odd coefficients separately, both in t^2:
+// E = P(t^2) + t Q(t^2). The two chains are independent, so the evaluation
+// takes about half as long as one chain over all coefficients.
+// Leading zero coefficients leave the sums exactly as they would be without.
+inline double EmfAt(const TypeTable& table, double t) {
+  const Segment& s = SegmentAt(table, t);
+  const double t2 = t * t;
+  const int pairs = (table.terms + 1) / 2;
+  double even = s.c[2 * pairs - 2];
+  double odd = s.c[2 * pairs - 1];
+  for (int j = pairs - 2; j >= 0; --j) {
+    even = even * t2 + s.c[2 * j];
+    odd = odd * t2 + s.c[2 * j + 1];
+  }
+  double e = even + t * odd;
   if (s.has_gauss) {
     const double d = t - s.a2;
     e += s.a0 * std::exp(s.a1 * d * d);
@@ -30,15 +42,24 @@ struct EmfAndSlope {
   double slope;  // mV per deg C
 };
 
-// The value and its derivative in one Horner pass; the two chains run side by
-// side, so this costs little more than the value alone.
-inline EmfAndSlope EvaluateWithSlope(const Segment& s, double t) {
-  double e = s.c[s.count - 1];
-  double de = 0.0;
-  for (int i = s.count - 2; i >= 0; --i) {
-    de = de * t + e;
-    e = e * t + s.c[i];
+// The value and its derivative in the same pass:
+// E' = 2t P'(t^2) + Q(t^2) + 2t^2 Q'(t^2).
+inline EmfAndSlope EmfAndSlopeAt(const TypeTable& table, double t) {
+  const Segment& s = SegmentAt(table, t);
+  const double t2 = t * t;
+  const int pairs = (table.terms + 1) / 2;
+  double even = s.c[2 * pairs - 2];
+  double odd = s.c[2 * pairs - 1];
+  double d_even = 0.0;
+  double d_odd = 0.0;
+  for (int j = pairs - 2; j >= 0; --j) {
+    d_even = d_even * t2 + even;
+    d_odd = d_odd * t2 + odd;
+    even = even * t2 + s.c[2 * j];
+    odd = odd * t2 + s.c[2 * j + 1];
   }
+  double e = even + t * odd;
+  double de = 2.0 * t * d_even + odd + 2.0 * t2 * d_odd;
   if (s.has_gauss) {
     const double d = t - s.a2;
     const double g = s.a0 * std::exp(s.a1 * d * d);
@@ -46,12 +67,6 @@ inline EmfAndSlope EvaluateWithSlope(const Segment& s, double t) {
     de += 2.0 * s.a1 * d * g;
   }
   return {e, de};
-}
-
-inline double EmfAt(const TypeTable& table, double t) { return Evaluate(SegmentAt(table, t), t); }
-
-inline EmfAndSlope EmfAndSlopeAt(const TypeTable& table, double t) {
-  return EvaluateWithSlope(SegmentAt(table, t), t);
 }
 
 inline bool IsValid(int type_index) {

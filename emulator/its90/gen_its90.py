@@ -13,7 +13,7 @@ import sys
 # The order of the Type enumeration; the table is indexed by it.
 TYPE_ORDER = "BEJKNRST"
 MAX_SEGMENTS = 3
-MAX_COEFFICIENTS = 16
+MAX_COEFFICIENTS = 16  # even, so that an odd count always has a zero after it
 
 
 class DataError(Exception):
@@ -103,7 +103,8 @@ def render(segments, source_name):
         padded = segs + [segs[-1]] * (MAX_SEGMENTS - len(segs))
         uppers = [literal(s["t_high"]) for s in segs[:-1]]
         uppers += ["kInf"] * (MAX_SEGMENTS - 1 - len(uppers))
-        out.append(f"    {{'{letter}', {len(segs)}, {{{', '.join(uppers)}}},")
+        terms = max(len(s["c"]) for s in segs)
+        out.append(f"    {{'{letter}', {len(segs)}, {terms}, {{{', '.join(uppers)}}},")
         out.append("     {")
         for seg in padded:
             out.append(f"      {segment_initializer(seg)},")

@@ -5,6 +5,10 @@
 // of each type, kinks at segment joins) are split once more. Built on first use.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+
+#include "forward.h"
 #include "reference_table.h"
 
 namespace kvx::emu::its90::detail {
@@ -58,5 +62,31 @@ inline const InverseCell& CellAt(const InverseTable& inv, double emf, double* u)
 // Safeguarded Newton iteration for E(t) = emf with E rising on [lo, hi]:
 // steps that leave the bracket become bisections. Converges to 1e-9 deg C.
 double SolveBracketed(const TypeTable& table, double emf, double lo, double hi, double start);
+
+// The temperature whose EMF is emf (not NaN) on the rising part of the type's
+// reference function, clamped to its ends; *inside tells whether it was.
+inline double InvertEmf(int type_index, double emf, bool* inside) {
+  const InverseTable& inv = InverseTableOf(type_index);
+  if (emf < inv.e_low) {
+    *inside = false;
+    return inv.t_low;
+  }
+  if (emf > inv.e_high) {
+    *inside = false;
+    return inv.t_high;
+  }
+  *inside = true;
+  double u = 0.0;
+  const InverseCell& cell = CellAt(inv, emf, &u);
+  const double start = cell.c0 + u * (cell.c1 + u * (cell.c2 + u * cell.c3));
+  const TypeTable& table = kReferenceTables[type_index];
+  // One Newton step from a close estimate is the common case; the bracketed
+  // iteration covers steep or kinked cells.
+  const EmfAndSlope at = EmfAndSlopeAt(table, start);
+  const double step = (emf - at.emf) / at.slope;
+  const double t = std::fabs(step) <= cell.step_limit ? start + step
+                                                       : SolveBracketed(table, emf, cell.c0, cell.t_end, start);
+  return std::clamp(t, inv.t_low, inv.t_high);
+}
 
 }  // namespace kvx::emu::its90::detail

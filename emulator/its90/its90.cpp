@@ -1,8 +1,10 @@
 #include "its90.h"
 
+#include <cmath>
 #include <limits>
 
 #include "forward.h"
+#include "inverse_table.h"
 #include "reference_table.h"
 
 namespace kvx::emu::its90 {
@@ -45,6 +47,14 @@ double EmfMillivolts(Type type, double t_c) {
   return detail::EmfAt(kReferenceTables[index], t_c);
 }
 
+double TemperatureC(Type type, double emf_mv, bool* in_range) {
+  const int index = static_cast<int>(type);
+  bool inside = false;
+  const double t = IsValid(index) && !std::isnan(emf_mv) ? detail::InvertEmf(index, emf_mv, &inside) : kNaN;
+  if (in_range != nullptr) *in_range = inside;
+  return t;
+}
+
 double MeasuredTemperatureC(Type wired, Type conv, double t_junction_c, double t_cjc_c,
                             double t_comp_c) {
   const int wired_index = static_cast<int>(wired);
@@ -59,7 +69,9 @@ double MeasuredTemperatureC(Type wired, Type conv, double t_junction_c, double t
   if (wired != conv || t_cjc_c != t_comp_c) {
     emf = emf - detail::EmfAt(wired_table, t_cjc_c) + detail::EmfAt(kReferenceTables[conv_index], t_comp_c);
   }
-  return TemperatureC(conv, emf);
+  if (std::isnan(emf)) return kNaN;
+  bool inside = false;
+  return detail::InvertEmf(conv_index, emf, &inside);
 }
 
 }  // namespace kvx::emu::its90

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 
 #include "its90.h"
 
@@ -58,6 +59,15 @@ TEST(Its90Forward, ExtrapolatesSmoothlyPastBothEnds) {
       const double outside = EmfMillivolts(type, end + kStep) - EmfMillivolts(type, end);
       EXPECT_NEAR(outside, inside, 0.1 * std::fabs(inside)) << Letter(type) << " at " << end;
     }
+  }
+}
+
+TEST(Its90Forward, NonFiniteTemperatureGivesNonFiniteEmf) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  for (Type type : {Type::B, Type::E, Type::J, Type::K, Type::N, Type::R, Type::S, Type::T}) {
+    EXPECT_FALSE(std::isfinite(EmfMillivolts(type, kInf))) << Letter(type);
+    EXPECT_FALSE(std::isfinite(EmfMillivolts(type, -kInf))) << Letter(type);
+    EXPECT_TRUE(std::isnan(EmfMillivolts(type, std::nan("")))) << Letter(type);
   }
 }
 

@@ -3,6 +3,7 @@
 // nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -63,10 +64,12 @@ TEST(Its90GeneratedTable, MatchesTheReferenceFile) {
 
     size_t file_coefficients = 0;
     size_t table_coefficients = 0;
+    size_t most_coefficients = 0;
     for (size_t s = 0; s < expected.size(); ++s) {
       const detail::Segment& got = table.segments[s];
       const FileSegment& want = expected[s];
       file_coefficients += want.c.size();
+      most_coefficients = std::max(most_coefficients, want.c.size());
       table_coefficients += static_cast<size_t>(got.count);
       EXPECT_EQ(got.t_low, want.t_low) << letter << s;
       EXPECT_EQ(got.t_high, want.t_high) << letter << s;
@@ -79,8 +82,13 @@ TEST(Its90GeneratedTable, MatchesTheReferenceFile) {
       for (size_t i = 0; i < want.c.size() && i < static_cast<size_t>(got.count); ++i) {
         EXPECT_EQ(got.c[i], want.c[i]) << letter << s << " c" << i;
       }
+      // Every segment is evaluated over the type's longest list.
+      for (int i = got.count; i < detail::kMaxCoefficients; ++i) {
+        EXPECT_EQ(got.c[i], 0.0) << letter << s << " c" << i;
+      }
     }
     EXPECT_EQ(table_coefficients, file_coefficients) << letter;
+    EXPECT_EQ(static_cast<size_t>(table.terms), most_coefficients) << letter;
   }
 }
 
