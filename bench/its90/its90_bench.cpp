@@ -81,27 +81,19 @@ void BM_TemperatureC(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(TemperatureC(type, in[i++ & kMask]));
 }
 
-// The usual reading: right type, compensation at the terminal temperature.
+// One reading of a right-typed input. With user_cjc the compensation
+// temperature differs from the terminal block's, so all three forward
+// evaluations are needed; without it the cold-junction terms cancel.
 void BM_MeasuredTemperatureC(benchmark::State& state) {
   const Type type = TypeArg(state);
+  const bool user_cjc = state.range(1) != 0;
   const std::vector<double> junction = Temperatures(type);
   const std::vector<double> terminals = Uniform(15.0, 35.0, 2);
   size_t i = 0;
   for (auto _ : state) {
     const size_t k = i++ & kMask;
-    benchmark::DoNotOptimize(MeasuredTemperatureC(type, type, junction[k], terminals[k], terminals[k]));
-  }
-}
-
-// A user compensation temperature: all three forward evaluations are needed.
-void BM_MeasuredTemperatureC_UserCjc(benchmark::State& state) {
-  const Type type = TypeArg(state);
-  const std::vector<double> junction = Temperatures(type);
-  const std::vector<double> terminals = Uniform(15.0, 35.0, 2);
-  size_t i = 0;
-  for (auto _ : state) {
-    const size_t k = i++ & kMask;
-    benchmark::DoNotOptimize(MeasuredTemperatureC(type, type, junction[k], terminals[k], 25.0));
+    const double compensation = user_cjc ? 25.0 : terminals[k];
+    benchmark::DoNotOptimize(MeasuredTemperatureC(type, type, junction[k], terminals[k], compensation));
   }
 }
 
@@ -131,8 +123,7 @@ void AllTypes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_EmfMillivolts)->Apply(AllTypes);
 BENCHMARK(BM_TemperatureC)->Apply(AllTypes);
-BENCHMARK(BM_MeasuredTemperatureC)->Apply(AllTypes);
-BENCHMARK(BM_MeasuredTemperatureC_UserCjc)->Apply(AllTypes);
+BENCHMARK(BM_MeasuredTemperatureC)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7}, {0, 1}})->ArgNames({"type", "user_cjc"});
 BENCHMARK(BM_MeasuredTemperatureC_Chained)->Arg(static_cast<int>(Type::K))->ArgName("type");
 
 }  // namespace
