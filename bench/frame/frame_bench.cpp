@@ -1,0 +1,104 @@
+// The entry frame's cost: a simulated property get through the COM interface
+// and a call refused before initialisation, against the floor of one bare
+// std::recursive_mutex lock/unlock pair. The "allocs" counter is the number of
+// operator new calls per iteration.
+#include <benchmark/benchmark.h>
+#include <kvxcom/comptr.hpp>
+
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
+#include <new>
+
+#include "Kelvix.h"
+
+namespace {
+std::atomic<long> g_allocations{0};
+}  // namespace
+
+// Counting replacements of the global allocation functions; malloc and free
+// pair up here, which the compiler cannot see across the replacement.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t n) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+namespace {
+
+using kvx::com::BStr;
+using kvx::com::ComPtr;
+
+ComPtr<IIviDriver> NewDriver(bool simulated) {
+    ComPtr<IIviDriver> d;
+    CoCreateInstance(CLSID_Kelvix, nullptr, CLSCTX_INPROC_SERVER, IID_IIviDriver, reinterpret_cast<void**>(d.GetAddressOf()));
+    if (d && simulated) {
+        BStr res = BStr::FromUtf8("Bench"), opt = BStr::FromUtf8("Simulate=true");
+        d->Initialize(res.Get(), VARIANT_FALSE, VARIANT_FALSE, opt.Get());
+    }
+    return d;
+}
+
+ComPtr<IKelvixArm> ArmOf(const ComPtr<IIviDriver>& d) {
+    ComPtr<IKelvixArm> arm;
+    d->QueryInterface(IID_IKelvixArm, reinterpret_cast<void**>(arm.GetAddressOf()));
+    return arm;
+}
+
+void CountAllocations(benchmark::State& state, long before) {
+    state.counters["allocs"] = benchmark::Counter(static_cast<double>(g_allocations.load() - before),
+                                                  benchmark::Counter::kAvgIterations);
+}
+
+void BM_BareRecursiveMutexPair(benchmark::State& state) {
+    std::recursive_mutex m;
+    for (auto _ : state) {
+        m.lock();
+        benchmark::ClobberMemory();
+        m.unlock();
+    }
+}
+BENCHMARK(BM_BareRecursiveMutexPair);
+
+void BM_SimulatedPropertyGet(benchmark::State& state) {
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    ComPtr<IIviDriver> d = NewDriver(true);
+    ComPtr<IKelvixArm> arm = ArmOf(d);
+    arm->put_ArmCount(3);
+    LONG v = 0;
+    long before = g_allocations.load();
+    for (auto _ : state) {
+        if (arm->get_ArmCount(&v) != S_OK) state.SkipWithError("get_ArmCount failed");
+        benchmark::DoNotOptimize(v);
+    }
+    CountAllocations(state, before);
+    arm.Reset();
+    d.Reset();
+    CoUninitialize();
+}
+BENCHMARK(BM_SimulatedPropertyGet);
+
+void BM_RefusedCall(benchmark::State& state) {
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    ComPtr<IIviDriver> d = NewDriver(false);
+    ComPtr<IKelvixArm> arm = ArmOf(d);
+    LONG v = 0;
+    for (auto _ : state) {
+        if (arm->get_ArmCount(&v) == S_OK) state.SkipWithError("call was not refused");
+        benchmark::DoNotOptimize(v);
+    }
+    arm.Reset();
+    d.Reset();
+    SetErrorInfo(0, nullptr);
+    CoUninitialize();
+}
+BENCHMARK(BM_RefusedCall);
+
+}  // namespace
+
+BENCHMARK_MAIN();

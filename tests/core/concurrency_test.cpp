@@ -1,0 +1,59 @@
+// Several threads calling members of one driver object (and one of its
+// instances) at once: every call completes with its own result and error
+// information, and the call-context stack ends empty.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "driver/repcaps.h"
+#include "support.h"
+
+namespace kvx::test {
+namespace {
+
+class ConcurrencyTest : public ComTest {};
+
+TEST_F(ConcurrencyTest, ThreadsShareOneDriverObject) {
+    ComPtr<IIviDriver> d = NewSimulatedDriver();
+    CDriver* core = DriverOf(d.Get());
+    ComPtr<IKelvixChannel> channel;
+    ASSERT_EQ(CreateRepCapInstance(CLSID_KelvixChannel, IID_IKelvixChannel, reinterpret_cast<void**>(channel.GetAddressOf())), S_OK);
+    RepCapOf(channel.Get())->Attach(core, core, "Channel0", 0);
+
+    constexpr int kThreads = 4, kRounds = 300;
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            if (FAILED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) {
+                ++failures;
+                return;
+            }
+            auto arm = As<IKelvixArm>(d.Get());
+            auto system = As<IKelvixSystem>(d.Get());
+            auto identity = As<IIviComponentIdentity>(d.Get());
+            for (int i = 0; i < kRounds; ++i) {
+                LONG v = 0;
+                double range = 0;
+                BStr vendor;
+                if (arm->put_ArmCount(t * 1000 + i) != S_OK || arm->get_ArmCount(&v) != S_OK) ++failures;
+                if (identity->get_Vendor(vendor.Out()) != S_OK) ++failures;
+                if (channel->put_Range(t) != S_OK || channel->get_Range(&range) != S_OK) ++failures;
+                const LONG bad = 1000 + t;
+                if (system->put_LXIDomain(bad) != (HRESULT)0x80047010) ++failures;
+                ErrorInfo e = TakeErrorInfo();
+                if (e.description.find("'" + std::to_string(bad) + "'") == std::string::npos) ++failures;
+            }
+            CoUninitialize();
+        });
+    }
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(core->CallDepth(), 0u);
+    RepCapOf(channel.Get())->Detach();
+}
+
+}  // namespace
+}  // namespace kvx::test
