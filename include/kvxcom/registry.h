@@ -102,6 +102,12 @@ KVXCOM_API void KvxSetRegistryFile(const char* path);
  * that does not fit. */
 KVXCOM_API DWORD KvxGetRegistryFile(char* buffer, DWORD size);
 
+/* Groups this thread's registry changes into one update of the file, made
+ * under the file's lock at the outermost KvxRegistryEndUpdate(TRUE) (FALSE
+ * drops them). Other writers wait meanwhile. Nestable. */
+KVXCOM_API LONG KvxRegistryBeginUpdate(void);
+KVXCOM_API LONG KvxRegistryEndUpdate(BOOL commit);
+
 KVX_EXTERN_C_END
 
 #endif
