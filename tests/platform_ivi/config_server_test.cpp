@@ -6,6 +6,7 @@
 #include <map>
 
 #include "config_fixture.hpp"
+#include "sample_store.hpp"
 
 // The module's entry points, as the COM runtime finds them in it.
 extern "C" HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv);
@@ -17,52 +18,7 @@ using kvx::com::BStr;
 using kvx::com::ComPtr;
 using kvx::com::VariantHolder;
 
-const char* const kStore = R"(<IviConfigurationStore>
-  <HardwareAssets>
-    <HardwareAsset name="Bench" ioResourceDescriptor="TCPIP0::10.0.0.5::INSTR"/>
-  </HardwareAssets>
-  <SoftwareModules>
-    <SoftwareModule name="kvx">
-      <DataComponents>
-        <Structure name="Configurable Initial Settings">
-          <String name="Model" value="KX2024"/>
-        </Structure>
-      </DataComponents>
-      <PhysicalNames>
-        <PhysicalName name="TriggerSource!!LXI0" rcName="TriggerSource"/>
-        <PhysicalName name="Channel5" rcName="Channel"/>
-      </PhysicalNames>
-    </SoftwareModule>
-  </SoftwareModules>
-  <DriverSessions>
-    <DriverSession name="BenchScanner" hardwareAsset="Bench" softwareModule="kvx" cache="false"
-                   interchangeCheck="true" queryInstrumentStatus="true" rangeCheck="false"
-                   recordCoercions="true" simulate="true" driverSetup="Model=KX4048; Trace=false">
-      <VirtualNames>
-        <VirtualName name="MyLan" mapTo="LAN2"/>
-        <VirtualName name="ch" mapTo="Channel">
-          <Range min="1" max="3" startingPhysicalIndex="0"/>
-          <Range min="7" max="8" startingPhysicalIndex="20"/>
-        </VirtualName>
-      </VirtualNames>
-      <DataComponents>
-        <Structure name="Configurable Initial Settings">
-          <String name=" Model " value="KX4048"/>
-          <Integer name="Averages" value="-12"/>
-          <Real name="Aperture" value="0.125"/>
-          <Boolean name="AutoZero" value="true"/>
-          <Structure name="Nested"/>
-          <APIReference name="Api" value="IKelvix2"/>
-        </Structure>
-      </DataComponents>
-    </DriverSession>
-    <DriverSession name="Bare"/>
-  </DriverSessions>
-  <LogicalNames>
-    <LogicalName name="Scanner" session="BenchScanner"/>
-  </LogicalNames>
-</IviConfigurationStore>
-)";
+using kvx::test::kSampleStore;
 
 BStr bstr(const char* utf8) { return BStr::FromUtf8(utf8); }
 
@@ -162,7 +118,7 @@ TEST_F(ConfigServer, MasterLocationFollowsTheRegistryRoot) {
 
 TEST_F(ConfigServer, ProcessDefaultLocationIsSharedAndStartsEmpty) {
     EXPECT_EQ(text([&](BSTR* v) { return store->get_ProcessDefaultLocation(v); }), "");
-    const std::string elsewhere = write("elsewhere.xml", kStore);
+    const std::string elsewhere = write("elsewhere.xml", kSampleStore);
     ASSERT_EQ(store->put_ProcessDefaultLocation(bstr(elsewhere.c_str()).Get()), S_OK);
     ComPtr<IIviConfigStore> second;
     ASSERT_EQ(CoCreateInstance(CLSID_IviConfigStore, nullptr, CLSCTX_ALL, IID_IIviConfigStore,
@@ -179,13 +135,13 @@ TEST_F(ConfigServer, ProcessDefaultLocationIsSharedAndStartsEmpty) {
 // Every way a store cannot be read fails Deserialize and keeps what the
 // store held before.
 TEST_F(ConfigServer, DeserializeFailsForMissingUnreadableOrMalformedStores) {
-    write("Data/IviConfigurationStore.xml", kStore);
+    write("Data/IviConfigurationStore.xml", kSampleStore);
     ASSERT_EQ(open(), S_OK);
     const std::string locations[] = {
         "",
         (dir() / "missing.xml").string(),
         dir().string(),
-        write("truncated.xml", std::string(kStore).substr(0, 200)),
+        write("truncated.xml", std::string(kSampleStore).substr(0, 200)),
         write("wrong.xml", "<IviConfigurationStore><Unknown/></IviConfigurationStore>"),
         write("binary.xml", std::string("\0\x01\x02<", 4)),
     };
@@ -209,7 +165,7 @@ class LoadedStore : public ConfigServer {
 protected:
     void SetUp() override {
         ConfigServer::SetUp();
-        write("Data/IviConfigurationStore.xml", kStore);
+        write("Data/IviConfigurationStore.xml", kSampleStore);
         ASSERT_EQ(open(), S_OK);
     }
 };
@@ -236,7 +192,7 @@ TEST_F(LoadedStore, SessionGivesAssetOptionsSetupAndModule) {
     ASSERT_EQ(s->get_HardwareAsset(asset.GetAddressOf()), S_OK);
     ASSERT_TRUE(asset);
     EXPECT_EQ(text([&](BSTR* v) { return asset->get_IOResourceDescriptor(v); }), "TCPIP0::10.0.0.5::INSTR");
-    EXPECT_EQ(text([&](BSTR* v) { return s->get_DriverSetup(v); }), "Model=KX4048; Trace=false");
+    EXPECT_EQ(text([&](BSTR* v) { return s->get_DriverSetup(v); }), "Model=KX4048 & Trace=false");
 
     struct Flag {
         const char* name;
@@ -327,7 +283,7 @@ TEST_F(LoadedStore, InitialSettingsOfTheFourTypes) {
     ComPtr<IIviDataComponents> components;
     ASSERT_EQ(s->get_DataComponents(components.GetAddressOf()), S_OK);
     const std::map<std::string, std::string> expected = {
-        {" Model :String", "KX4048"},     {"Averages:Integer", "-12"}, {"Aperture:Real", std::to_string(0.125)},
+        {" Model :String", "KX4048"},     {"Averages:Integer", "-2147483648"}, {"Aperture:Real", std::to_string(0.125)},
         {"AutoZero:Boolean", "-1"},       {"Nested:Structure", ""},    {"Api:APIReference", ""},
     };
     EXPECT_EQ(initial_settings(components.Get()), expected);
@@ -471,7 +427,7 @@ TEST_F(LoadedStore, ObjectsOutliveTheStoreAndItsReloads) {
     ComPtr<IIviDriverSession> gone;
     EXPECT_EQ(store->GetDriverSession(bstr("Scanner").Get(), gone.GetAddressOf()), IVICONFIG_E_NOT_FOUND);
     store = nullptr;
-    EXPECT_EQ(text([&](BSTR* v) { return s->get_DriverSetup(v); }), "Model=KX4048; Trace=false");
+    EXPECT_EQ(text([&](BSTR* v) { return s->get_DriverSetup(v); }), "Model=KX4048 & Trace=false");
     LONG count = 0;
     EXPECT_EQ(names->get_Count(&count), S_OK);
     EXPECT_EQ(count, 2);

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include "sample_store.hpp"
 #include "store_parser.hpp"
 
 namespace {
@@ -13,59 +14,10 @@ using kvx::iviconfig::DataComponent;
 using kvx::iviconfig::load_store_file;
 using kvx::iviconfig::parse_store;
 
-const char* const kStore = R"(<?xml version="1.0" encoding="UTF-8"?>
-<!-- every kind of entry once -->
-<IviConfigurationStore version="1">
-  <LogicalNames>
-    <LogicalName name="Scanner" session="BenchScanner"/>
-  </LogicalNames>
-  <HardwareAssets>
-    <HardwareAsset name="Bench" ioResourceDescriptor="TCPIP0::10.0.0.5::INSTR"/>
-  </HardwareAssets>
-  <SoftwareModules>
-    <SoftwareModule name="kvx">
-      <DataComponents>
-        <Structure name="Configurable Initial Settings">
-          <String name="Model" value="KX4048"/>
-        </Structure>
-      </DataComponents>
-      <PhysicalNames>
-        <PhysicalName name="TriggerSource!!LXI0" rcName="TriggerSource"/>
-        <PhysicalName name="Channel0" rcName="Channel"/>
-      </PhysicalNames>
-    </SoftwareModule>
-  </SoftwareModules>
-  <DriverSessions>
-    <DriverSession name="BenchScanner" hardwareAsset="Bench" softwareModule="kvx"
-                   rangeCheck="false" simulate="1" driverSetup="Model=KX4048 &amp; more">
-      <VirtualNames>
-        <VirtualName name="MyLan" mapTo="LAN2"/>
-        <VirtualName name="ch" mapTo="Channel">
-          <Range min="1" max="3" startingPhysicalIndex="0"/>
-          <Range min="10" max="10" startingPhysicalIndex="40"/>
-        </VirtualName>
-      </VirtualNames>
-      <DataComponents>
-        <Structure name="Configurable Initial Settings">
-          <String name=" Model " value=""/>
-          <Integer name="Averages" value="-2147483648"/>
-          <Real name="Aperture" value="2.5e-2"/>
-          <Boolean name="AutoZero" value="false"/>
-          <Structure name="Nested">
-            <Integer name="Depth" value="2"/>
-          </Structure>
-          <APIReference name="Api" value="IKelvix2"/>
-        </Structure>
-        <String name="Note" value="  kept as written  "/>
-      </DataComponents>
-    </DriverSession>
-    <DriverSession name="Bare"/>
-  </DriverSessions>
-</IviConfigurationStore>
-)";
+using kvx::test::kSampleStore;
 
 TEST(StoreParser, ValidStoreYieldsEveryEntry) {
-    auto parsed = parse_store(kStore);
+    auto parsed = parse_store(kSampleStore);
     ASSERT_TRUE(parsed.store) << parsed.error;
     const auto& store = *parsed.store;
 
@@ -79,13 +31,13 @@ TEST(StoreParser, ValidStoreYieldsEveryEntry) {
     ASSERT_NE(session->hardware_asset, nullptr);
     EXPECT_EQ(session->hardware_asset->io_resource_descriptor, "TCPIP0::10.0.0.5::INSTR");
     EXPECT_EQ(session->software_module, store.find_module("KVX"));
-    EXPECT_EQ(session->driver_setup, "Model=KX4048 & more");
+    EXPECT_EQ(session->driver_setup, "Model=KX4048 & Trace=false");
     const auto& o = session->options;
-    EXPECT_TRUE(o.cache);  // absent flags keep the IVI defaults
-    EXPECT_FALSE(o.interchange_check);
-    EXPECT_FALSE(o.query_instrument_status);
+    EXPECT_FALSE(o.cache);
+    EXPECT_TRUE(o.interchange_check);
+    EXPECT_TRUE(o.query_instrument_status);
     EXPECT_FALSE(o.range_check);
-    EXPECT_FALSE(o.record_coercions);
+    EXPECT_TRUE(o.record_coercions);
     EXPECT_TRUE(o.simulate);
 
     ASSERT_EQ(session->virtual_names.size(), 2u);
@@ -96,7 +48,7 @@ TEST(StoreParser, ValidStoreYieldsEveryEntry) {
     EXPECT_EQ(ranges[0].min, 1);
     EXPECT_EQ(ranges[0].max, 3);
     EXPECT_EQ(ranges[0].starting_physical_index, 0);
-    EXPECT_EQ(ranges[1].starting_physical_index, 40);
+    EXPECT_EQ(ranges[1].starting_physical_index, 20);
 
     const auto* settings = kvx::iviconfig::find_component(session->data_components, "configurable initial settings");
     ASSERT_NE(settings, nullptr);
@@ -104,11 +56,11 @@ TEST(StoreParser, ValidStoreYieldsEveryEntry) {
     const auto& c = settings->children;
     ASSERT_EQ(c.size(), 6u);
     EXPECT_EQ(c[0].name, " Model ");  // names are kept as written; trimming is the reader's business
-    EXPECT_EQ(c[0].text, "");
+    EXPECT_EQ(c[0].text, "KX4048");
     EXPECT_EQ(c[1].integer, INT32_MIN);
-    EXPECT_DOUBLE_EQ(c[2].real, 0.025);
+    EXPECT_DOUBLE_EQ(c[2].real, 0.125);
     EXPECT_EQ(c[3].kind, DataComponent::Kind::Boolean);
-    EXPECT_FALSE(c[3].boolean);
+    EXPECT_TRUE(c[3].boolean);
     ASSERT_EQ(c[4].children.size(), 1u);
     EXPECT_EQ(c[4].children[0].integer, 2);
     EXPECT_EQ(c[5].text, "IKelvix2");
@@ -126,7 +78,14 @@ TEST(StoreParser, ValidStoreYieldsEveryEntry) {
     ASSERT_NE(bare, nullptr);
     EXPECT_EQ(bare->hardware_asset, nullptr);
     EXPECT_EQ(bare->software_module, nullptr);
+    EXPECT_EQ(bare->driver_setup, "");
+    // Absent flags keep the IVI defaults.
+    EXPECT_TRUE(bare->options.cache);
+    EXPECT_FALSE(bare->options.interchange_check);
+    EXPECT_FALSE(bare->options.query_instrument_status);
     EXPECT_TRUE(bare->options.range_check);
+    EXPECT_FALSE(bare->options.record_coercions);
+    EXPECT_FALSE(bare->options.simulate);
 }
 
 TEST(StoreParser, EmptyStoreIsValid) {
@@ -254,7 +213,7 @@ protected:
 };
 
 TEST_F(StoreFile, LoadsAFileAndRefusesWhatIsNoStoreFile) {
-    auto ok = load_store_file(write("store.xml", kStore));
+    auto ok = load_store_file(write("store.xml", kSampleStore));
     ASSERT_TRUE(ok.store) << ok.error;
     EXPECT_NE(ok.store->find_session("Scanner"), nullptr);
 
