@@ -114,10 +114,11 @@ KVXCOM_API HRESULT KvxDispTableInvoke(const KVXDISPENTRY* table, UINT entries, v
                                       DISPPARAMS* params, VARIANT* result, EXCEPINFO*, UINT*) {
     return GuardHr([&]() -> HRESULT {
         if (params == nullptr || (entries != 0 && table == nullptr)) return E_INVALIDARG;
+        // A property's get and put may be separate entries under one id.
         const KVXDISPENTRY* entry = nullptr;
         for (UINT i = 0; i < entries && entry == nullptr; ++i)
-            if (table[i].id == id) entry = &table[i];
-        if (entry == nullptr || (entry->flags & flags) == 0) return DISP_E_MEMBERNOTFOUND;
+            if (table[i].id == id && (table[i].flags & flags) != 0) entry = &table[i];
+        if (entry == nullptr) return DISP_E_MEMBERNOTFOUND;
         const bool put = (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0;
         if (params->cNamedArgs > (put ? 1u : 0u) ||
             (params->cNamedArgs == 1 &&

@@ -108,15 +108,17 @@ const Key* FindForRead(const Tree& tree, const KeyRef& ref) {
     return ref.path.empty() ? &kEmptyClassesRoot : nullptr;
 }
 
-// Absolute path where a change to the key at ref.path + sub goes: a
-// classes key that exists for the current user (or whose parent does) is
-// changed there, anything else in the machine's classes.
+// Absolute path where a key created at ref.path + sub goes: under the
+// classes root that holds its deepest existing ancestor (the current
+// user's first), else the machine's classes.
 Path WritePath(const Tree& tree, const KeyRef& ref, const Path& sub) {
     const Path rel = Join(ref.path, sub);
     if (!ref.merged) return rel;
-    if (tree.Find(ClassesPath(kCurrentUser, rel)) != nullptr ||
-        (!ref.path.empty() && tree.Find(ClassesPath(kCurrentUser, ref.path)) != nullptr))
-        return ClassesPath(kCurrentUser, rel);
+    for (size_t n = rel.size(); n > 0; --n) {
+        const Path prefix(rel.begin(), rel.begin() + static_cast<std::ptrdiff_t>(n));
+        if (tree.Find(ClassesPath(kCurrentUser, prefix)) != nullptr) return ClassesPath(kCurrentUser, rel);
+        if (tree.Find(ClassesPath(kLocalMachine, prefix)) != nullptr) break;
+    }
     return ClassesPath(kLocalMachine, rel);
 }
 
