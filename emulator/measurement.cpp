@@ -159,15 +159,15 @@ void Synthesizer::Refresh(Tangent& tg, int ch, double tj, double tc, const Chann
   tg.dr_dtc = tg.flat ? 0.0 : (samples[2] - samples[3]) / (2 * kStep);
 }
 
-double Synthesizer::Reading(int ch, double tj, double tc, const ChannelBank& bank, const Environment& env,
-                            const CalibrationView& cal, bool celsius) {
+double Synthesizer::Reading(int ch, double tj, double noise, double tc, const ChannelBank& bank,
+                            const Environment& env, const CalibrationView& cal, bool celsius) {
   Tangent& tg = tangent_[ch];
   if (tg.bank_version != bank.version() || tg.env_version != env.version || tg.cal_version != cal.version ||
       tg.celsius != celsius || std::fabs(tj - tg.tj0) > kWindow || std::fabs(tc - tg.tc0) > kWindow) {
     Refresh(tg, ch, tj, tc, bank, env, cal, celsius);
   }
   if (tg.flat) return tg.r0;
-  return tg.r0 + tg.dr_dtj * (tj - tg.tj0) + tg.dr_dtc * (tc - tg.tc0);
+  return tg.r0 + tg.dr_dtj * (tj - tg.tj0 + noise) + tg.dr_dtc * (tc - tg.tc0);
 }
 
 void Synthesizer::MakeScan(Nanos t, const int* list, int n, const ChannelBank& bank, const Environment& env,
@@ -194,12 +194,14 @@ void Synthesizer::MakeScan(Nanos t, const int* list, int n, const ChannelBank& b
       }
     } else {
       double tj = env.fixed_junction_c[ch];
+      double noise = 0.0;
       if (std::isnan(tj)) {
         const Drift& d = drift_[ch];
-        double sigma = 0.005 * std::sqrt(set.filter_hz / 4.0);
-        tj = d.base + d.amplitude * std::sin(d.omega * s + d.phase) + sigma * Noise(env.seed, ch, t);
+        tj = d.base + d.amplitude * std::sin(d.omega * s + d.phase);
+        // 5 mK rms at 4 Hz, growing with the square root of the bandwidth.
+        noise = 0.005 * std::sqrt(set.filter_hz / 4.0) * Noise(env.seed, ch, t);
       }
-      r = Reading(ch, tj, tc, bank, env, cal, celsius);
+      r = Reading(ch, tj, noise, tc, bank, env, cal, celsius);
     }
     readings[p] = r;
 

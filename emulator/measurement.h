@@ -8,9 +8,10 @@
 // The exact conversion chain costs a numeric inversion; a scan needs one
 // reading per channel many thousand times a second. So each channel keeps
 // the exact reading at an operating point and its slopes in junction and
-// CJC temperature, and readings near that point (within 50 mK) are taken
-// from the tangent. The error of the tangent there is far below 1 mK, and a
-// fixed temperature reads the exact value.
+// CJC temperature. Readings whose slowly drifting temperatures stay within
+// 50 mK of that point are taken from the tangent, and the junction noise is
+// added through the slope; the error of the tangent there is far below
+// 1 mK, and a fixed temperature reads the exact value.
 #pragma once
 
 #include <array>
@@ -84,7 +85,8 @@ class Synthesizer {
     bool flat = false;  // overload: no slope
     double set0_lower = 0, set0_upper = 0;
   };
-  double Reading(int ch, double tj, double tc, const ChannelBank& bank, const Environment& env,
+  // tj is the smooth junction temperature; noise is added on top of it.
+  double Reading(int ch, double tj, double noise, double tc, const ChannelBank& bank, const Environment& env,
                  const CalibrationView& cal, bool celsius);
   void Refresh(Tangent& tg, int ch, double tj, double tc, const ChannelBank& bank, const Environment& env,
                const CalibrationView& cal, bool celsius);
