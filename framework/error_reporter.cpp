@@ -1,27 +1,12 @@
 #include "framework/error_reporter.h"
 
-#include <kvxcom/comptr.hpp>
-
 #include <new>
 #include <string>
 
+#include "framework/guarded.h"
 #include "framework/value_text.h"
 
 namespace kvx {
-namespace {
-
-template <class Fn>
-HRESULT Guarded(Fn&& fn) noexcept {
-    try {
-        return fn();
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    } catch (...) {
-        return E_UNEXPECTED;
-    }
-}
-
-}  // namespace
 
 HRESULT IErrorReporter::InvalidValue(std::string_view method, std::string_view param, std::string_view value,
                                      std::string_view extra) noexcept {
@@ -61,19 +46,6 @@ HRESULT IErrorReporter::InvalidValueReal(std::string_view method, std::string_vi
 HRESULT IErrorReporter::InvalidValueReal(CurrentMethodTag, std::string_view param, double value, const char* format,
                                          std::string_view extra) noexcept {
     return InvalidValueReal(CurrentMethodName(), param, value, format, extra);
-}
-
-HRESULT IErrorReporter::InvalidValueWide(std::string_view method, std::string_view param, const char16_t* value,
-                                         std::string_view extra) noexcept {
-    return Guarded([&] {
-        std::string text = value == nullptr ? std::string() : com::Utf16ToUtf8(value);
-        return InvalidValue(method, param, text, extra);
-    });
-}
-
-HRESULT IErrorReporter::InvalidValueWide(CurrentMethodTag, std::string_view param, const char16_t* value,
-                                         std::string_view extra) noexcept {
-    return InvalidValueWide(CurrentMethodName(), param, value, extra);
 }
 
 HRESULT IErrorReporter::MethodNotSupported(std::string_view method, std::string_view extra) noexcept {
@@ -127,23 +99,6 @@ HRESULT IErrorReporter::RepCapPropertyNotSupported(std::string_view repCap, std:
 HRESULT IErrorReporter::ItemNotSupported(std::string_view item, std::string_view extra) noexcept {
     return ReportWithExtra(MessageId::ItemNotSupported, extra, {item});
 }
-
-HRESULT IErrorReporter::IoMessage(MessageId id, std::string_view extra) noexcept {
-    return Guarded([&] {
-        // Taking the error information clears it; the report publishes anew.
-        std::string description;
-        com::ComPtr<IErrorInfo> info;
-        if (GetErrorInfo(0, info.GetAddressOf()) == S_OK && info) {
-            com::BStr text;
-            if (SUCCEEDED(info->GetDescription(text.Out()))) description = text.ToUtf8();
-        }
-        return ReportWithExtra(id, extra, {description});
-    });
-}
-
-HRESULT IErrorReporter::IoError(std::string_view extra) noexcept { return IoMessage(MessageId::IoGeneral, extra); }
-
-HRESULT IErrorReporter::IoTimeout(std::string_view extra) noexcept { return IoMessage(MessageId::IoTimeout, extra); }
 
 HRESULT IErrorReporter::InvalidNumberOfLevelsInSelector(std::string_view repCap, std::string_view extra) noexcept {
     return ReportWithExtra(MessageId::InvalidNumberOfLevelsInSelector, extra, {repCap});
