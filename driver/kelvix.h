@@ -93,6 +93,18 @@ public:
     HRESULT IIviDriverUtility_SelfTest(LONG* testResult, BSTR* testMessage) override;
     HRESULT IIviDriverUtility_UnlockObject() override;
 
+    // ---- instrument-specific areas ------------------------------------------
+    // Each area declares its overrides and its per-session state in its own
+    // file, next to its source file.
+#include "driver/kelvix_repcaps.inc"  // repeated-capability collections and names
+#include "driver/kelvix_channels.inc"  // channels and the scan list
+#include "driver/kelvix_measurement.inc"  // FIFO, acquisition control and fetch
+#include "driver/kelvix_armtrigger.inc"  // arm and trigger layers
+#include "driver/kelvix_lxi.inc"  // LXI sources, alarms, events, event log and time
+#include "driver/kelvix_triggerbus_dio.inc"  // trigger bus and digital I/O
+#include "driver/kelvix_selfcal.inc"  // self-calibration and known-bad channels
+#include "driver/kelvix_system.inc"  // system and platform services
+
 protected:
     Kelvix() = default;
     HRESULT CallOwnReset() noexcept override;
