@@ -4,6 +4,9 @@
 
 #include <kvxcom/comptr.hpp>
 
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
 #include <string>
 
 #include "framework/errors.h"
@@ -53,14 +56,39 @@ Published TakeErrorInfo() {
     return p;
 }
 
+// {8F3A6C21-4D5E-4B7A-9C0D-E1F203142536}
+const CLSID kRegisteredClass = {0x8F3A6C21, 0x4D5E, 0x4B7A, {0x9C, 0x0D, 0xE1, 0xF2, 0x03, 0x14, 0x25, 0x36}};
+
+// Each test reads a registry of its own that knows only kRegisteredClass.
 class ErrorReporterTest : public testing::Test {
 protected:
     void SetUp() override {
+        char path[] = "/tmp/kvx-framework-registry-XXXXXX";
+        int fd = mkstemp(path);
+        ASSERT_GE(fd, 0);
+        close(fd);
+        registryFile = path;
+        KvxSetRegistryFile(registryFile.c_str());
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER,
+                                  "Software\\Classes\\CLSID\\{8F3A6C21-4D5E-4B7A-9C0D-E1F203142536}\\ProgID", 0,
+                                  nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        const char progId[] = "Kelvix.Kelvix.1";
+        EXPECT_EQ(RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(progId), sizeof progId),
+                  ERROR_SUCCESS);
+        RegCloseKey(key);
         calls.current = &kFetch;
         SetErrorInfo(0, nullptr);
     }
-    void TearDown() override { SetErrorInfo(0, nullptr); }
+    void TearDown() override {
+        SetErrorInfo(0, nullptr);
+        KvxSetRegistryFile(nullptr);
+        std::remove(registryFile.c_str());
+        std::remove((registryFile + ".lock").c_str());
+    }
 
+    std::string registryFile;
     FakeCalls calls;
     CKelvixErrorReporter reporter{kUnregisteredClass, &calls};
 };
@@ -74,6 +102,14 @@ TEST_F(ErrorReporterTest, InvalidValuePublishesFormattedTextWithTheCallsInterfac
     EXPECT_EQ(p.source, "");  // no ProgID registered for the class
     EXPECT_EQ(p.helpFile, "");
     EXPECT_EQ(p.helpContext, 0u);
+}
+
+TEST_F(ErrorReporterTest, SourceIsTheProgIdRegisteredForTheClass) {
+    CKelvixErrorReporter registered{kRegisteredClass, &calls};
+    EXPECT_EQ(registered.ChannelNameRequired(), static_cast<HRESULT>(0x80047044));
+    Published p = TakeErrorInfo();
+    EXPECT_EQ(p.source, "Kelvix.Kelvix.1");
+    EXPECT_EQ(p.description, "Kelvix: A channel name is required.");
 }
 
 TEST_F(ErrorReporterTest, ExtraTextFollowsOnItsOwnLine) {
