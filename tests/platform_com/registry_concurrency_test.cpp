@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -63,6 +64,7 @@ TEST_F(RegistryWriters, SeparateProcesses) {
     constexpr int kProcesses = 4;
     constexpr int kValues = 25;
     std::vector<pid_t> children;
+    std::fflush(nullptr);  // nothing buffered may be written twice
     for (int p = 0; p < kProcesses; ++p) {
         const pid_t pid = fork();
         ASSERT_GE(pid, 0);
