@@ -103,6 +103,11 @@ const MessageDescriptor* FindKelvixMessage(int id) noexcept {
     return (it != kMessages.end() && it->id == id) ? &*it : nullptr;
 }
 
+std::int32_t KelvixMessageCode(int id) noexcept {
+    const MessageDescriptor* m = FindKelvixMessage(id);
+    return m != nullptr ? m->hresult : Bits(0x8000FFFFu);
+}
+
 std::optional<std::int32_t> IviCStatusOfMessageCode(std::int32_t hresult) noexcept {
     for (const auto& m : kMessages)
         if (m.hresult == hresult) return m.ivicStatus;

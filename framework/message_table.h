@@ -89,6 +89,9 @@ std::span<const MessageDescriptor> KelvixMessages() noexcept;
 // Entry of an id, or nullptr when the table has none.
 const MessageDescriptor* FindKelvixMessage(int id) noexcept;
 
+// HRESULT of an id; E_UNEXPECTED (0x8000FFFF) for an id the table lacks.
+std::int32_t KelvixMessageCode(int id) noexcept;
+
 // IVI-C status of an HRESULT that the message table yields; empty for any
 // other code (the IVI-C layer decides what those become).
 std::optional<std::int32_t> IviCStatusOfMessageCode(std::int32_t hresult) noexcept;

@@ -110,6 +110,7 @@ TEST(MessageTable, EveryEntryHasItsTextCodeStatusAndHelp) {
         ASSERT_NE(m, nullptr);
         EXPECT_EQ(std::string(m->text), std::string("Kelvix: ") + e.text + "\r\n");
         EXPECT_EQ(m->hresult, Bits(e.hr));
+        EXPECT_EQ(KelvixMessageCode(e.id), Bits(e.hr));
         EXPECT_EQ(m->ivicStatus, Bits(e.status));
         EXPECT_EQ(m->ivicStatus, StatusByRule(e.hr));
         EXPECT_EQ(IviCStatusOfMessageCode(Bits(e.hr)), Bits(e.status));
@@ -122,7 +123,10 @@ TEST(MessageTable, EveryEntryHasItsTextCodeStatusAndHelp) {
 }
 
 TEST(MessageTable, UnassignedIdsAndForeignCodesAreAbsent) {
-    for (int id : {-1, 0, 42, 43, 44, 62, 1000}) EXPECT_EQ(FindKelvixMessage(id), nullptr) << id;
+    for (int id : {-1, 0, 42, 43, 44, 62, 1000}) {
+        EXPECT_EQ(FindKelvixMessage(id), nullptr) << id;
+        EXPECT_EQ(KelvixMessageCode(id), Bits(0x8000FFFFu)) << id;
+    }
     for (std::uint32_t hr : {0x00000001u, 0x8000FFFFu, 0x8007000Eu, 0x80047005u, 0x80044217u})
         EXPECT_FALSE(IviCStatusOfMessageCode(Bits(hr)).has_value()) << std::hex << hr;
 }
