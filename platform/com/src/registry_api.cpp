@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <optional>
+#include <type_traits>
 
 namespace {
 
@@ -102,6 +103,38 @@ LONG Set(HKEY h, const char* name, DWORD type, std::vector<uint8_t> data) {
     return reg::SetValue(h, name == nullptr ? "" : name, type, std::move(data));
 }
 
+template <class Char>
+std::basic_string<Char> NameAs(const std::string& utf8) {
+    if constexpr (std::is_same_v<Char, char>)
+        return utf8;
+    else
+        return Utf8ToUtf16(utf8);
+}
+
+// RegEnumKeyEx in either encoding.
+template <class Char>
+LONG EnumKeyAs(HKEY h, DWORD index, Char* name, LPDWORD count, Char* cls, LPDWORD clsCount) {
+    if (name == nullptr || count == nullptr) return ERROR_INVALID_PARAMETER;
+    std::string found;
+    const LONG rc = reg::EnumKey(h, index, &found);
+    if (rc != ERROR_SUCCESS) return rc;
+    EmptyClass(cls, clsCount);
+    return CopyName<Char>(NameAs<Char>(found), name, count);
+}
+
+// RegEnumValue in either encoding; the A form shows string data as UTF-8.
+template <class Char>
+LONG EnumValueAs(HKEY h, DWORD index, Char* name, LPDWORD count, LPDWORD type, LPBYTE data, LPDWORD size) {
+    if (name == nullptr || count == nullptr || (data != nullptr && size == nullptr)) return ERROR_INVALID_PARAMETER;
+    reg::Value v;
+    LONG rc = reg::EnumValue(h, index, &v);
+    if (rc != ERROR_SUCCESS) return rc;
+    if ((rc = CopyName<Char>(NameAs<Char>(v.name), name, count)) != ERROR_SUCCESS) return rc;
+    if (type != nullptr) *type = v.type;
+    if constexpr (std::is_same_v<Char, char>) v.data = ToNarrowData(v.type, std::move(v.data));
+    return CopyData(v.data, data, size);
+}
+
 }  // namespace
 
 extern "C" {
@@ -190,54 +223,24 @@ KVXCOM_API LONG RegDeleteTreeA(HKEY hKey, LPCSTR lpSubKey) {
 
 KVXCOM_API LONG RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName, LPDWORD, LPWSTR lpClass,
                               LPDWORD lpcchClass, void*) {
-    return GuardLong([&]() -> LONG {
-        if (lpName == nullptr || lpcchName == nullptr) return ERROR_INVALID_PARAMETER;
-        std::string name;
-        const LONG rc = reg::EnumKey(hKey, dwIndex, &name);
-        if (rc != ERROR_SUCCESS) return rc;
-        EmptyClass(lpClass, lpcchClass);
-        return CopyName<char16_t>(Utf8ToUtf16(name), lpName, lpcchName);
-    });
+    return GuardLong([&] { return EnumKeyAs<char16_t>(hKey, dwIndex, lpName, lpcchName, lpClass, lpcchClass); });
 }
 
 KVXCOM_API LONG RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchName, LPDWORD, LPSTR lpClass,
                               LPDWORD lpcchClass, void*) {
-    return GuardLong([&]() -> LONG {
-        if (lpName == nullptr || lpcchName == nullptr) return ERROR_INVALID_PARAMETER;
-        std::string name;
-        const LONG rc = reg::EnumKey(hKey, dwIndex, &name);
-        if (rc != ERROR_SUCCESS) return rc;
-        EmptyClass(lpClass, lpcchClass);
-        return CopyName<char>(name, lpName, lpcchName);
-    });
+    return GuardLong([&] { return EnumKeyAs<char>(hKey, dwIndex, lpName, lpcchName, lpClass, lpcchClass); });
 }
 
 KVXCOM_API LONG RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD lpcchValueName, LPDWORD,
                               LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData) {
-    return GuardLong([&]() -> LONG {
-        if (lpValueName == nullptr || lpcchValueName == nullptr || (lpData != nullptr && lpcbData == nullptr))
-            return ERROR_INVALID_PARAMETER;
-        reg::Value v;
-        LONG rc = reg::EnumValue(hKey, dwIndex, &v);
-        if (rc != ERROR_SUCCESS) return rc;
-        if ((rc = CopyName<char16_t>(Utf8ToUtf16(v.name), lpValueName, lpcchValueName)) != ERROR_SUCCESS) return rc;
-        if (lpType != nullptr) *lpType = v.type;
-        return CopyData(v.data, lpData, lpcbData);
-    });
+    return GuardLong(
+        [&] { return EnumValueAs<char16_t>(hKey, dwIndex, lpValueName, lpcchValueName, lpType, lpData, lpcbData); });
 }
 
 KVXCOM_API LONG RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcchValueName, LPDWORD,
                               LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData) {
-    return GuardLong([&]() -> LONG {
-        if (lpValueName == nullptr || lpcchValueName == nullptr || (lpData != nullptr && lpcbData == nullptr))
-            return ERROR_INVALID_PARAMETER;
-        reg::Value v;
-        LONG rc = reg::EnumValue(hKey, dwIndex, &v);
-        if (rc != ERROR_SUCCESS) return rc;
-        if ((rc = CopyName<char>(v.name, lpValueName, lpcchValueName)) != ERROR_SUCCESS) return rc;
-        if (lpType != nullptr) *lpType = v.type;
-        return CopyData(ToNarrowData(v.type, std::move(v.data)), lpData, lpcbData);
-    });
+    return GuardLong(
+        [&] { return EnumValueAs<char>(hKey, dwIndex, lpValueName, lpcchValueName, lpType, lpData, lpcbData); });
 }
 
 KVXCOM_API LONG RegOverridePredefKey(HKEY hKey, HKEY hNewHKey) {

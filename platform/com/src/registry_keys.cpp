@@ -148,6 +148,19 @@ LONG ReadKey(HKEY h, REGSAM needed, F&& read) {
     return rc;
 }
 
+// Runs change on the key of h in a registry update; the key must exist.
+template <class F>
+LONG ModifyKey(HKEY h, REGSAM needed, F&& change) {
+    KeyRef ref;
+    const LONG rc = Resolve(h, &ref);
+    if (rc != ERROR_SUCCESS) return rc;
+    if (!Allowed(ref, needed)) return ERROR_ACCESS_DENIED;
+    return Modify([&](Tree& tree, bool& changed) -> LONG {
+        Key* key = FindForWrite(tree, ref);
+        return key == nullptr ? ERROR_KEY_DELETED : change(*key, changed);
+    });
+}
+
 LONG RemoveKey(HKEY h, const char* subKey, bool withSubkeys) {
     KeyRef ref;
     LONG rc = Resolve(h, &ref);
@@ -234,29 +247,18 @@ LONG QueryValue(HKEY hKey, std::string_view name, DWORD* type, std::vector<uint8
 }
 
 LONG SetValue(HKEY hKey, std::string_view name, DWORD type, std::vector<uint8_t> data) {
-    KeyRef ref;
-    LONG rc = Resolve(hKey, &ref);
+    const LONG rc = CheckValueName(name);
     if (rc != ERROR_SUCCESS) return rc;
-    if (!Allowed(ref, KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
-    if ((rc = CheckValueName(name)) != ERROR_SUCCESS) return rc;
-    return Modify([&](Tree& tree, bool& changed) -> LONG {
-        Key* key = FindForWrite(tree, ref);
-        if (key == nullptr) return ERROR_KEY_DELETED;
-        key->SetValue(name, type, std::move(data));
+    return ModifyKey(hKey, KEY_SET_VALUE, [&](Key& key, bool& changed) -> LONG {
+        key.SetValue(name, type, std::move(data));
         changed = true;
         return ERROR_SUCCESS;
     });
 }
 
 LONG DeleteValue(HKEY hKey, std::string_view name) {
-    KeyRef ref;
-    LONG rc = Resolve(hKey, &ref);
-    if (rc != ERROR_SUCCESS) return rc;
-    if (!Allowed(ref, KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
-    return Modify([&](Tree& tree, bool& changed) -> LONG {
-        Key* key = FindForWrite(tree, ref);
-        if (key == nullptr) return ERROR_KEY_DELETED;
-        changed = key->RemoveValue(name);
+    return ModifyKey(hKey, KEY_SET_VALUE, [&](Key& key, bool& changed) -> LONG {
+        changed = key.RemoveValue(name);
         return changed ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
     });
 }
@@ -268,15 +270,10 @@ LONG DeleteKey(HKEY hKey, const char* subKey) {
 
 LONG DeleteTree(HKEY hKey, const char* subKey) {
     if (subKey != nullptr && subKey[0] != '\0') return RemoveKey(hKey, subKey, true);
-    KeyRef ref;
-    const LONG rc = Resolve(hKey, &ref);
-    if (rc != ERROR_SUCCESS) return rc;
-    return Modify([&](Tree& tree, bool& changed) -> LONG {
-        Key* key = FindForWrite(tree, ref);
-        if (key == nullptr) return ERROR_KEY_DELETED;
-        changed = !key->subkeys.empty() || !key->values.empty();
-        key->subkeys.clear();
-        key->values.clear();
+    return ModifyKey(hKey, 0, [&](Key& key, bool& changed) -> LONG {
+        changed = !key.subkeys.empty() || !key.values.empty();
+        key.subkeys.clear();
+        key.values.clear();
         return ERROR_SUCCESS;
     });
 }

@@ -2,6 +2,8 @@
 // order (rgsabound[0] is the last dimension) and rgIndices follow that
 // order, as on Windows. The element type lives in a 16-byte prefix in front
 // of the descriptor: a VARTYPE (FADF_HAVEVARTYPE) or an IID (FADF_HAVEIID).
+#include "variant_types.hpp"
+
 #include <kvxcom/kvxcom.h>
 
 #include <cstdlib>
@@ -10,38 +12,13 @@
 
 namespace {
 
+using kvx::com::ValueSize;
+
 constexpr size_t kPrefix = 16;
 constexpr USHORT kForeignData = FADF_AUTO | FADF_STATIC | FADF_EMBEDDED;
 constexpr ULONG kMaxLocks = 0xFFFF;
 
 size_t DescriptorSize(UINT dims) { return sizeof(SAFEARRAY) + (dims - 1) * sizeof(SAFEARRAYBOUND); }
-
-ULONG ElementSize(VARTYPE vt) {
-    switch (vt) {
-        case VT_I1:
-        case VT_UI1: return 1;
-        case VT_I2:
-        case VT_UI2:
-        case VT_BOOL: return 2;
-        case VT_I4:
-        case VT_UI4:
-        case VT_INT:
-        case VT_UINT:
-        case VT_R4:
-        case VT_ERROR: return 4;
-        case VT_I8:
-        case VT_UI8:
-        case VT_R8:
-        case VT_DATE:
-        case VT_CY: return 8;
-        case VT_BSTR:
-        case VT_UNKNOWN:
-        case VT_DISPATCH: return sizeof(void*);
-        case VT_VARIANT: return sizeof(VARIANT);
-        case VT_DECIMAL: return sizeof(DECIMAL);
-        default: return 0;
-    }
-}
 
 USHORT FeaturesOf(VARTYPE vt) {
     switch (vt) {
@@ -148,7 +125,7 @@ bool IndexToCell(const SAFEARRAY* psa, const LONG* rgIndices, size_t* cell) {
 }
 
 SAFEARRAY* CreateWithBounds(VARTYPE vt, UINT cDims, const SAFEARRAYBOUND* boundsInOrder, bool reverse) {
-    if (cDims == 0 || boundsInOrder == nullptr || ElementSize(vt) == 0) return nullptr;
+    if (cDims == 0 || boundsInOrder == nullptr || ValueSize(vt) == 0) return nullptr;
     for (UINT i = 0; i < cDims; ++i)
         if (!BoundsFit(boundsInOrder[i])) return nullptr;
     SAFEARRAY* psa = nullptr;
@@ -178,7 +155,7 @@ KVXCOM_API HRESULT SafeArrayAllocDescriptor(UINT cDims, SAFEARRAY** ppsaOut) {
 }
 
 KVXCOM_API HRESULT SafeArrayAllocDescriptorEx(VARTYPE vt, UINT cDims, SAFEARRAY** ppsaOut) {
-    const ULONG size = ElementSize(vt);
+    const ULONG size = ValueSize(vt);
     if (size == 0) {
         if (ppsaOut != nullptr) *ppsaOut = nullptr;
         return E_INVALIDARG;

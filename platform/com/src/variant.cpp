@@ -120,7 +120,7 @@ KVXCOM_API HRESULT VariantCopyInd(VARIANT* pvarDest, const VARIANTARG* pvargSrc)
             value.decVal = d;
             value.vt = VT_DECIMAL;
         } else {
-            const size_t size = kvx::com::ScalarSize(vt);
+            const size_t size = kvx::com::ValueSize(vt);
             std::memcpy(&value.llVal, pvargSrc->byref, size);
         }
     }

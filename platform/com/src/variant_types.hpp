@@ -1,4 +1,4 @@
-// Facts about VARTYPEs shared by the VARIANT functions.
+// Facts about VARTYPEs shared by the VARIANT and SAFEARRAY functions.
 #pragma once
 
 #include <kvxcom/kvxcom.h>
@@ -10,9 +10,9 @@ namespace kvx::com {
 // True for the types a VARIANT may carry (with VT_ARRAY / VT_BYREF).
 bool IsValidVariantType(VARTYPE vt);
 
-// Bytes of the value of a scalar type in the VARIANT's union (and behind a
-// VT_BYREF pointer to it).
-constexpr size_t ScalarSize(VARTYPE vt) {
+// Bytes one value of the type takes: an array element, the value behind a
+// VT_BYREF pointer. 0 for a type that has no stored form here.
+constexpr ULONG ValueSize(VARTYPE vt) {
     switch (vt) {
         case VT_I1:
         case VT_UI1: return 1;
@@ -25,8 +25,17 @@ constexpr size_t ScalarSize(VARTYPE vt) {
         case VT_UINT:
         case VT_R4:
         case VT_ERROR: return 4;
+        case VT_I8:
+        case VT_UI8:
+        case VT_R8:
+        case VT_DATE:
+        case VT_CY: return 8;
+        case VT_BSTR:
+        case VT_UNKNOWN:
+        case VT_DISPATCH: return sizeof(void*);
+        case VT_VARIANT: return sizeof(VARIANT);
         case VT_DECIMAL: return sizeof(DECIMAL);
-        default: return 8;
+        default: return 0;
     }
 }
 
