@@ -52,10 +52,14 @@ extern "C" {
 
 KVXCOM_API int StringFromGUID2(REFGUID rguid, LPOLESTR lpsz, int cchMax) {
     if (lpsz == nullptr || cchMax < 39) return 0;
-    const std::string s = GuidToString(rguid);
-    for (size_t i = 0; i < s.size(); ++i) lpsz[i] = static_cast<OLECHAR>(s[i]);
-    lpsz[s.size()] = 0;
-    return static_cast<int>(s.size() + 1);
+    try {
+        const std::string s = GuidToString(rguid);
+        for (size_t i = 0; i < s.size(); ++i) lpsz[i] = static_cast<OLECHAR>(s[i]);
+        lpsz[s.size()] = 0;
+        return static_cast<int>(s.size() + 1);
+    } catch (...) {
+        return 0;
+    }
 }
 
 KVXCOM_API HRESULT StringFromCLSID(REFCLSID rclsid, LPOLESTR* lplpsz) {

@@ -138,15 +138,17 @@ public:
     STDMETHODIMP GetRefTypeInfo(HREFTYPE hRefType, ITypeInfo** ppTInfo) override {
         if (ppTInfo == nullptr) return E_INVALIDARG;
         *ppTInfo = nullptr;
-        std::shared_ptr<const LibData> lib = lib_;
-        HREFTYPE index = hRefType;
-        if (hRefType & kStdOleRef) {
-            lib = StdOleLibrary();
-            index = hRefType & ~kStdOleRef;
-        }
-        if (!lib || index >= lib->types.size()) return TYPE_E_ELEMENTNOTFOUND;
-        *ppTInfo = NewObject<TypeInfo>(std::move(lib), index);
-        return *ppTInfo == nullptr ? E_OUTOFMEMORY : S_OK;
+        return GuardHr([&]() -> HRESULT {
+            std::shared_ptr<const LibData> lib = lib_;
+            HREFTYPE index = hRefType;
+            if (hRefType & kStdOleRef) {
+                lib = StdOleLibrary();
+                index = hRefType & ~kStdOleRef;
+            }
+            if (!lib || index >= lib->types.size()) return TYPE_E_ELEMENTNOTFOUND;
+            *ppTInfo = NewObject<TypeInfo>(std::move(lib), index);
+            return *ppTInfo == nullptr ? E_OUTOFMEMORY : S_OK;
+        });
     }
 
     STDMETHODIMP GetContainingTypeLib(ITypeLib** ppTLib, UINT* pIndex) override {

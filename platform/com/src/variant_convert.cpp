@@ -3,6 +3,7 @@
 // format ("." decimal point, 15 significant digits for R8, 7 for R4);
 // rounding to integers is round-half-to-even and out-of-range values give
 // DISP_E_OVERFLOW, as OLE Automation does.
+#include "boundary.hpp"
 #include "variant_types.hpp"
 
 #include <kvxcom/comptr.hpp>
@@ -277,26 +278,26 @@ extern "C" {
 
 KVXCOM_API HRESULT VariantChangeTypeEx(VARIANTARG* pvargDest, const VARIANTARG* pvarSrc, LCID, USHORT wFlags,
                                        VARTYPE vt) {
-    if (pvargDest == nullptr || pvarSrc == nullptr) return E_INVALIDARG;
-    if ((vt & VT_BYREF) || (!kvx::com::IsValidVariantType(vt) && vt != VT_EMPTY && vt != VT_NULL))
-        return DISP_E_BADVARTYPE;
-    // Work on a dereferenced copy so that the destination may be the source.
-    VARIANT src;
-    VariantInit(&src);
-    HRESULT hr = VariantCopyInd(&src, pvarSrc);
-    if (FAILED(hr)) return hr;
-    VARIANT result;
-    VariantInit(&result);
-    hr = Convert(src, wFlags, vt, &result);
-    VariantClear(&src);
-    if (FAILED(hr)) return hr;
-    hr = VariantClear(pvargDest);
-    if (FAILED(hr)) {
-        VariantClear(&result);
-        return hr;
-    }
-    *pvargDest = result;
-    return S_OK;
+    return kvx::com::GuardHr([&]() -> HRESULT {
+        if (pvargDest == nullptr || pvarSrc == nullptr) return E_INVALIDARG;
+        if ((vt & VT_BYREF) || (!kvx::com::IsValidVariantType(vt) && vt != VT_EMPTY && vt != VT_NULL))
+            return DISP_E_BADVARTYPE;
+        // Work on a dereferenced copy so that the destination may be the source.
+        kvx::com::VariantHolder src;
+        HRESULT hr = VariantCopyInd(src.Get(), pvarSrc);
+        if (FAILED(hr)) return hr;
+        VARIANT result;
+        VariantInit(&result);
+        hr = Convert(*src.Get(), wFlags, vt, &result);
+        if (FAILED(hr)) return hr;
+        hr = VariantClear(pvargDest);
+        if (FAILED(hr)) {
+            VariantClear(&result);
+            return hr;
+        }
+        *pvargDest = result;
+        return S_OK;
+    });
 }
 
 KVXCOM_API HRESULT VariantChangeType(VARIANTARG* pvargDest, const VARIANTARG* pvarSrc, USHORT wFlags, VARTYPE vt) {
