@@ -57,6 +57,12 @@ std::span<const ComMapEntry<Kelvix>> Kelvix::ComMap() noexcept {
 // the reset runs in a nested frame like a client's call would.
 HRESULT Kelvix::CallOwnReset() noexcept { return static_cast<IIviDriverUtility*>(this)->Reset(); }
 
+// Every cache the driver object keeps of its own is cleared here, at each
+// Initialize and Reset; the attribute values of the simulated stores are not.
+void Kelvix::ClearDriverCaches() noexcept {
+    scanListCache_.Clear();
+}
+
 HRESULT CreateKelvix(IUnknown* outer, REFIID riid, void** ppv) noexcept {
     return com::CreateComObject<Kelvix>(outer, riid, ppv);
 }

@@ -6,9 +6,12 @@
 // E_NOTIMPL until their area is built.
 
 #include <span>
+#include <vector>
 
 #include "KelvixLayers.h"
 #include "com/driver_object.h"
+#include "driver/scan_list.h"
+#include "driver/sources_state.h"
 
 namespace kvx {
 
@@ -108,6 +111,7 @@ public:
 protected:
     Kelvix() = default;
     HRESULT CallOwnReset() noexcept override;
+    void ClearDriverCaches() noexcept override;
 };
 
 // Class factory entry for the driver class (plain or aggregated).
