@@ -28,11 +28,16 @@ struct ClassTable {
     std::vector<Registration> entries;
     DWORD nextCookie = 1;
 };
-ClassTable g_classes;
+// Never destroyed: static destructors of other modules may still call in at exit.
+ClassTable& Classes() {
+    static ClassTable* const table = new ClassTable();
+    return *table;
+}
 
 ComPtr<IUnknown> FindRegistered(REFCLSID clsid, DWORD context) {
-    std::lock_guard lock(g_classes.mutex);
-    for (const Registration& r : g_classes.entries)
+    ClassTable& classes = Classes();
+    std::lock_guard lock(classes.mutex);
+    for (const Registration& r : classes.entries)
         if (r.clsid == clsid && (r.context & context) != 0) return ComPtr<IUnknown>(r.object);
     return nullptr;
 }
@@ -74,13 +79,14 @@ KVXCOM_API HRESULT CoRegisterClassObject(REFCLSID rclsid, IUnknown* pUnk, DWORD 
         if (pUnk == nullptr || lpdwRegister == nullptr) return E_INVALIDARG;
         *lpdwRegister = 0;
         if (!ThreadCanUseCom()) return CO_E_NOTINITIALIZED;
-        std::lock_guard lock(g_classes.mutex);
-        for (const Registration& r : g_classes.entries)
+        ClassTable& classes = Classes();
+        std::lock_guard lock(classes.mutex);
+        for (const Registration& r : classes.entries)
             if (r.clsid == rclsid && (r.context & dwClsContext) != 0) return CO_E_OBJISREG;
-        g_classes.entries.push_back(Registration{g_classes.nextCookie, rclsid, pUnk, dwClsContext});
+        classes.entries.push_back(Registration{classes.nextCookie, rclsid, pUnk, dwClsContext});
         pUnk->AddRef();
-        *lpdwRegister = g_classes.nextCookie++;
-        if (g_classes.nextCookie == 0) g_classes.nextCookie = 1;
+        *lpdwRegister = classes.nextCookie++;
+        if (classes.nextCookie == 0) classes.nextCookie = 1;
         return S_OK;
     });
 }
@@ -88,11 +94,12 @@ KVXCOM_API HRESULT CoRegisterClassObject(REFCLSID rclsid, IUnknown* pUnk, DWORD 
 KVXCOM_API HRESULT CoRevokeClassObject(DWORD dwRegister) {
     IUnknown* object = nullptr;
     {
-        std::lock_guard lock(g_classes.mutex);
-        for (auto it = g_classes.entries.begin(); it != g_classes.entries.end(); ++it) {
+        ClassTable& classes = Classes();
+        std::lock_guard lock(classes.mutex);
+        for (auto it = classes.entries.begin(); it != classes.entries.end(); ++it) {
             if (it->cookie == dwRegister) {
                 object = it->object;
-                g_classes.entries.erase(it);
+                classes.entries.erase(it);
                 break;
             }
         }

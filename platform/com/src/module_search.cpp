@@ -15,9 +15,16 @@ namespace {
 
 constexpr const char* kEntryPoint = "DllGetClassObject";
 
-std::mutex g_mutex;
-std::map<std::string, LPFNGETCLASSOBJECT> g_loaded;   // by dl_iterate_phdr name ("" is the program)
-std::map<std::string, LPFNGETCLASSOBJECT> g_servers;  // by InprocServer32 path
+// Never destroyed: static destructors of other modules may still call in at exit.
+struct Modules {
+    std::mutex mutex;
+    std::map<std::string, LPFNGETCLASSOBJECT> loaded;   // by dl_iterate_phdr name ("" is the program)
+    std::map<std::string, LPFNGETCLASSOBJECT> servers;  // by InprocServer32 path
+};
+Modules& TheModules() {
+    static Modules* const modules = new Modules();
+    return *modules;
+}
 
 int CollectName(struct dl_phdr_info* info, size_t, void* data) {
     auto* names = static_cast<std::vector<std::string>*>(data);
@@ -37,10 +44,11 @@ std::vector<LPFNGETCLASSOBJECT> LoadedClassObjectSources() {
     std::vector<std::string> names;
     dl_iterate_phdr(CollectName, &names);
     std::vector<LPFNGETCLASSOBJECT> sources;
-    std::lock_guard lock(g_mutex);
+    Modules& m = TheModules();
+    std::lock_guard lock(m.mutex);
     for (const std::string& name : names) {
-        auto it = g_loaded.find(name);
-        if (it == g_loaded.end()) it = g_loaded.emplace(name, EntryPointOfLoaded(name)).first;
+        auto it = m.loaded.find(name);
+        if (it == m.loaded.end()) it = m.loaded.emplace(name, EntryPointOfLoaded(name)).first;
         // A module without the entry point of its own yields a dependency's;
         // each function is asked once.
         if (it->second != nullptr && std::find(sources.begin(), sources.end(), it->second) == sources.end())
@@ -50,8 +58,9 @@ std::vector<LPFNGETCLASSOBJECT> LoadedClassObjectSources() {
 }
 
 HRESULT LoadInprocServer(const std::string& path, LPFNGETCLASSOBJECT* fn) {
-    std::lock_guard lock(g_mutex);
-    if (auto it = g_servers.find(path); it != g_servers.end()) {
+    Modules& m = TheModules();
+    std::lock_guard lock(m.mutex);
+    if (auto it = m.servers.find(path); it != m.servers.end()) {
         *fn = it->second;
         return S_OK;
     }
@@ -59,7 +68,7 @@ HRESULT LoadInprocServer(const std::string& path, LPFNGETCLASSOBJECT* fn) {
     if (handle == nullptr) return HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND);
     auto entry = reinterpret_cast<LPFNGETCLASSOBJECT>(dlsym(handle, kEntryPoint));
     if (entry == nullptr) return CO_E_ERRORINDLL;
-    g_servers.emplace(path, entry);
+    m.servers.emplace(path, entry);
     *fn = entry;
     return S_OK;
 }

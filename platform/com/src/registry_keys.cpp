@@ -29,7 +29,11 @@ struct Handles {
     std::map<uintptr_t, KeyRef> overrides;
     uintptr_t next = 0x10000;
 };
-Handles g_handles;
+// Never destroyed: static destructors of other modules may still call in at exit.
+Handles& TheHandles() {
+    static Handles* const handles = new Handles();
+    return *handles;
+}
 
 constexpr uintptr_t kFirstPredefined = 0x80000000u;
 constexpr uintptr_t kLastPredefined = 0x80000003u;
@@ -38,9 +42,10 @@ uintptr_t Id(HKEY h) { return reinterpret_cast<uintptr_t>(h); }
 bool IsPredefined(HKEY h) { return Id(h) >= kFirstPredefined && Id(h) <= kLastPredefined; }
 
 LONG Resolve(HKEY h, KeyRef* out) {
-    std::lock_guard lock(g_handles.mutex);
+    Handles& handles = TheHandles();
+    std::lock_guard lock(handles.mutex);
     if (IsPredefined(h)) {
-        if (auto it = g_handles.overrides.find(Id(h)); it != g_handles.overrides.end()) {
+        if (auto it = handles.overrides.find(Id(h)); it != handles.overrides.end()) {
             *out = it->second;
             out->sam = KEY_ALL_ACCESS;
             return ERROR_SUCCESS;
@@ -56,19 +61,19 @@ LONG Resolve(HKEY h, KeyRef* out) {
             out->path = {std::string(kUsers)};
         return ERROR_SUCCESS;
     }
-    auto it = g_handles.live.find(Id(h));
-    if (it == g_handles.live.end()) return ERROR_INVALID_HANDLE;
+    auto it = handles.live.find(Id(h));
+    if (it == handles.live.end()) return ERROR_INVALID_HANDLE;
     *out = it->second;
     return ERROR_SUCCESS;
 }
 
 HKEY NewHandle(KeyRef ref) {
-    std::lock_guard lock(g_handles.mutex);
-    uintptr_t id = g_handles.next;
-    g_handles.next += 8;
-    if (g_handles.next >= kFirstPredefined && g_handles.next <= kLastPredefined + 8)
-        g_handles.next = kLastPredefined + 16;
-    g_handles.live.emplace(id, std::move(ref));
+    Handles& handles = TheHandles();
+    std::lock_guard lock(handles.mutex);
+    uintptr_t id = handles.next;
+    handles.next += 8;
+    if (handles.next >= kFirstPredefined && handles.next <= kLastPredefined + 8) handles.next = kLastPredefined + 16;
+    handles.live.emplace(id, std::move(ref));
     return reinterpret_cast<HKEY>(id);
 }
 
@@ -231,8 +236,9 @@ LONG CreateKey(HKEY hKey, const char* subKey, REGSAM sam, HKEY* result, DWORD* d
 
 LONG CloseKey(HKEY hKey) {
     if (IsPredefined(hKey)) return ERROR_SUCCESS;
-    std::lock_guard lock(g_handles.mutex);
-    return g_handles.live.erase(Id(hKey)) == 1 ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+    Handles& handles = TheHandles();
+    std::lock_guard lock(handles.mutex);
+    return handles.live.erase(Id(hKey)) == 1 ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }
 
 LONG QueryValue(HKEY hKey, std::string_view name, DWORD* type, std::vector<uint8_t>* data) {
@@ -312,11 +318,12 @@ LONG OverridePredefinedKey(HKEY hKey, HKEY newKey) {
         const LONG rc = Resolve(newKey, &target);
         if (rc != ERROR_SUCCESS) return rc;
     }
-    std::lock_guard lock(g_handles.mutex);
+    Handles& handles = TheHandles();
+    std::lock_guard lock(handles.mutex);
     if (newKey == nullptr)
-        g_handles.overrides.erase(Id(hKey));
+        handles.overrides.erase(Id(hKey));
     else
-        g_handles.overrides[Id(hKey)] = std::move(target);
+        handles.overrides[Id(hKey)] = std::move(target);
     return ERROR_SUCCESS;
 }
 

@@ -21,8 +21,15 @@
 namespace kvx::com::reg {
 namespace {
 
-std::mutex g_pathMutex;
-std::optional<std::string> g_pathOverride;
+// Never destroyed: static destructors of other modules may still call in at exit.
+struct Location {
+    std::mutex mutex;
+    std::optional<std::string> override;
+};
+Location& TheLocation() {
+    static Location* const location = new Location();
+    return *location;
+}
 
 std::string HomeDirectory() {
     if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') return home;
@@ -119,13 +126,17 @@ struct Cache {
     std::string bytes;
     std::shared_ptr<const Tree> tree;
 };
-Cache g_cache;
+Cache& TheCache() {
+    static Cache* const cache = new Cache();
+    return *cache;
+}
 
 void Remember(const std::string& path, std::string bytes, std::shared_ptr<const Tree> tree) {
-    std::lock_guard lock(g_cache.mutex);
-    g_cache.path = path;
-    g_cache.bytes = std::move(bytes);
-    g_cache.tree = std::move(tree);
+    Cache& cache = TheCache();
+    std::lock_guard lock(cache.mutex);
+    cache.path = path;
+    cache.bytes = std::move(bytes);
+    cache.tree = std::move(tree);
 }
 
 // The file held under its writer lock, with its parsed contents.
@@ -172,18 +183,20 @@ thread_local std::unique_ptr<Update> t_update;
 
 std::string RegistryFilePath() {
     {
-        std::lock_guard lock(g_pathMutex);
-        if (g_pathOverride) return *g_pathOverride;
+        Location& location = TheLocation();
+        std::lock_guard lock(location.mutex);
+        if (location.override) return *location.override;
     }
     return DefaultPath();
 }
 
 void SetRegistryFilePath(const char* path) {
-    std::lock_guard lock(g_pathMutex);
+    Location& location = TheLocation();
+    std::lock_guard lock(location.mutex);
     if (path == nullptr)
-        g_pathOverride.reset();
+        location.override.reset();
     else
-        g_pathOverride = path;
+        location.override = path;
 }
 
 void Read(const std::function<void(const Tree&)>& read) {
@@ -196,8 +209,9 @@ void Read(const std::function<void(const Tree&)>& read) {
     const bool readable = !path.empty() && ReadWhole(path, &bytes) != ReadResult::Failed;
     std::shared_ptr<const Tree> tree;
     {
-        std::lock_guard lock(g_cache.mutex);
-        if (readable && g_cache.tree && g_cache.path == path && g_cache.bytes == bytes) tree = g_cache.tree;
+        Cache& cache = TheCache();
+        std::lock_guard lock(cache.mutex);
+        if (readable && cache.tree && cache.path == path && cache.bytes == bytes) tree = cache.tree;
     }
     if (!tree) {
         std::optional<Tree> parsed;
