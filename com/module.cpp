@@ -1,11 +1,13 @@
-// The module's COM entry points: the class factory of the driver class and
-// the unload test. Registration is the work of the registration code.
-#include <kvxcom/kvxcom.h>
+// The module's COM entry points: the class factory of the driver class, the
+// unload test and the self-registration exports. The repeated-capability
+// classes have no factory; only the driver makes their instances.
+#include "com/module.h"
 
 #include <atomic>
 
 #include "Kelvix.h"
 #include "com/object.h"
+#include "com/registration.h"
 #include "driver/kelvix.h"
 
 namespace kvx::com {
@@ -51,14 +53,46 @@ long ModuleLockCount() noexcept { return g_lockCount.load(std::memory_order_rela
 
 }  // namespace kvx::com
 
-extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid,
-                                                                            LPVOID* ppv) {
+extern "C" HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv) {
     if (ppv == nullptr) return E_POINTER;
     *ppv = nullptr;
     if (rclsid != CLSID_Kelvix) return CLASS_E_CLASSNOTAVAILABLE;
     return kvx::com::g_factory.QueryInterface(riid, ppv);
 }
 
-extern "C" __attribute__((visibility("default"))) HRESULT DllCanUnloadNow() {
-    return kvx::com::ModuleLockCount() == 0 ? S_OK : S_FALSE;
+extern "C" HRESULT DllCanUnloadNow(void) { return kvx::com::ModuleLockCount() == 0 ? S_OK : S_FALSE; }
+
+extern "C" HRESULT DllRegisterServer(void) {
+    return kvx::com::RegisterModule(kvx::com::CurrentRegistrationScope());
+}
+
+extern "C" HRESULT DllUnregisterServer(void) {
+    return kvx::com::UnregisterModule(kvx::com::CurrentRegistrationScope());
+}
+
+namespace {
+
+bool IsUserCommand(LPCWSTR cmd) noexcept {
+    if (cmd == nullptr) return false;
+    constexpr char16_t kUser[] = u"user";
+    for (int i = 0; i < 4; ++i) {
+        char16_t c = cmd[i];
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+        if (c != kUser[i]) return false;
+    }
+    return cmd[4] == u'\0';
+}
+
+}  // namespace
+
+// Registering in per-user mode stays the mode of the process, so that a later
+// DllUnregisterServer removes what this call wrote.
+extern "C" HRESULT DllInstall(BOOL bInstall, LPCWSTR pszCmdLine) {
+    using namespace kvx::com;
+    if (IsUserCommand(pszCmdLine)) UsePerUserRegistration();
+    const RegistrationScope scope = CurrentRegistrationScope();
+    if (!bInstall) return UnregisterModule(scope);
+    const HRESULT hr = RegisterModule(scope);
+    if (FAILED(hr)) UnregisterModule(scope);
+    return hr;
 }

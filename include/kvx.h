@@ -1,0 +1,95 @@
+/* Kelvix IVI-C driver: the C interface of the Kelvix thermocouple/voltage
+ * scanner driver (module libkvx). Usable from C and C++.
+ *
+ * Every function returns a ViStatus: 0 for success, negative for an error,
+ * positive for a warning. The description of a failure is kept for the
+ * session (for failures before a session exists: for the calling thread,
+ * session 0) and read with kvx_GetError. kvx_error_message gives the
+ * general text of a status code. Text outputs are copied into caller
+ * buffers: a function given a buffer too small copies what fits and returns
+ * the size it needs; array outputs report the number of elements copied. */
+#ifndef KVX_H
+#define KVX_H
+
+#include <ivi/ivitypes.h>
+
+#ifdef __cplusplus
+extern "C" {
+#define KVX_NOTHROW noexcept
+#else
+#define KVX_NOTHROW
+#endif
+
+#if defined(__GNUC__)
+#define KVX_API __attribute__((visibility("default")))
+#else
+#define KVX_API
+#endif
+
+/* ==== Status codes ========================================================= */
+#define KVX_ERROR_BASE ((ViStatus)0xBFFA0000)
+#define KVX_ERROR_NULL_POINTER ((ViStatus)0xBFFA0058)
+#define KVX_ERROR_INVALID_SESSION_HANDLE ((ViStatus)0xBFFA1190)
+/* A COM status without an IVI-C counterpart. */
+#define KVX_ERROR_UNMAPPED ((ViStatus)0x80000000)
+
+/* ==== Attribute identifiers (KVX_ATTR_*) ==================================== */
+/* (added with the attribute functions) */
+
+/* ==== Attribute values (KVX_VAL_*) ========================================== */
+/* (added with the functions that take them) */
+
+/* ==== Session life cycle =================================================== */
+/* Opens a session on a resource descriptor or an IVI logical name. A nonzero
+ * IdQuery checks the instrument model, a nonzero Reset resets the instrument.
+ * On failure *vi is 0 and the description is the calling thread's error. */
+KVX_API ViStatus kvx_init(ViRsrc ResourceName, ViBoolean IdQuery, ViBoolean Reset, ViSession* vi) KVX_NOTHROW;
+KVX_API ViStatus kvx_InitWithOptions(ViRsrc ResourceName, ViBoolean IdQuery, ViBoolean Reset,
+                                     ViConstString OptionString, ViSession* vi) KVX_NOTHROW;
+/* Closes the instrument session; the handle is invalid afterwards. */
+KVX_API ViStatus kvx_close(ViSession vi) KVX_NOTHROW;
+
+/* ==== Session utilities ==================================================== */
+/* A re-entrant lock for sequences of calls from one thread. CallerHasLock may
+ * be VI_NULL; otherwise it tracks whether this caller holds the lock. */
+KVX_API ViStatus kvx_LockSession(ViSession vi, ViBoolean* CallerHasLock) KVX_NOTHROW;
+KVX_API ViStatus kvx_UnlockSession(ViSession vi, ViBoolean* CallerHasLock) KVX_NOTHROW;
+/* The last error of the session (vi 0: of the calling thread). Reading it
+ * into a large enough buffer clears it; with buffer size 0 the result is the
+ * size needed and the error is kept. */
+KVX_API ViStatus kvx_GetError(ViSession vi, ViStatus* ErrorCode, ViInt32 ErrorDescriptionBufferSize,
+                              ViChar ErrorDescription[]) KVX_NOTHROW;
+KVX_API ViStatus kvx_ClearError(ViSession vi) KVX_NOTHROW;
+
+/* ==== Utility functions (text buffers of 256 bytes) ======================== */
+/* The text of a status code; vi is not used. Unknown codes give "". */
+KVX_API ViStatus kvx_error_message(ViSession vi, ViStatus StatusCode, ViChar Message[]) KVX_NOTHROW;
+KVX_API ViStatus kvx_error_query(ViSession vi, ViInt32* ErrorCode, ViChar ErrorMessage[]) KVX_NOTHROW;
+KVX_API ViStatus kvx_self_test(ViSession vi, ViInt16* TestResult, ViChar TestMessage[]) KVX_NOTHROW;
+KVX_API ViStatus kvx_revision_query(ViSession vi, ViChar DriverRev[], ViChar InstrRev[]) KVX_NOTHROW;
+KVX_API ViStatus kvx_reset(ViSession vi) KVX_NOTHROW;
+
+/* ==== Inherent operations ================================================== */
+/* (kvx_Disable, kvx_ResetWithDefaults, kvx_InvalidateAllAttributes, ...) */
+
+/* ==== Channels ============================================================= */
+
+/* ==== Measurement and fetch ================================================ */
+
+/* ==== Arm and trigger ====================================================== */
+
+/* ==== LXI synchronisation ================================================== */
+
+/* ==== Self-calibration ===================================================== */
+
+/* ==== Trigger bus and digital I/O ========================================== */
+
+/* ==== System and platform ================================================== */
+
+/* ==== Attribute access ===================================================== */
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,111 @@
+// Session life cycle and the session utilities. A session is a handle of the
+// session registry whose data pointer holds the global-interface-table
+// cookie of its driver object.
+#include <kvx.h>
+
+#include <ivi/ivisession.h>
+#include <kvxcom/comptr.hpp>
+
+#include "Kelvix.h"
+#include "ivic/com_thread.h"
+#include "ivic/driver_lookup.h"
+#include "ivic/status.h"
+
+using kvx::com::BStr;
+using kvx::com::ComPtr;
+using namespace kvx::ivic;
+
+namespace {
+
+constexpr std::string_view kOutOfMemoryText = "Could not allocate necessary memory.";
+
+// A new driver object; any failure is reported as unmapped, since no
+// description exists for it.
+ViStatus NewDriver(ComPtr<IIviDriver>* driver) noexcept {
+    if (FAILED(EnsureComOnThread())) return kUnmappedStatus;
+    ComPtr<IUnknown> unk;
+    if (FAILED(CoCreateInstance(CLSID_Kelvix, nullptr, CLSCTX_ALL, IID_IUnknown,
+                                reinterpret_cast<void**>(unk.GetAddressOf()))))
+        return kUnmappedStatus;
+    if (FAILED(unk.As(driver))) return kUnmappedStatus;
+    return VI_SUCCESS;
+}
+
+// Files the initialised driver under a new session. The table's reference is
+// the one that keeps the object alive from here on.
+ViStatus Publish(IIviDriver* driver, ViSession* vi) noexcept {
+    if (const ViStatus st = IviSession_New(vi); st != VI_SUCCESS) return st;
+    ComPtr<IGlobalInterfaceTable> git;
+    if (FAILED(GlobalInterfaceTable(&git))) return SessionError(*vi, IVI_ERROR_BASE, kNoTableText);
+    DWORD cookie = 0;
+    if (FAILED(git->RegisterInterfaceInGlobal(driver, IID_IUnknown, &cookie)))
+        return SessionError(*vi, IVI_ERROR_BASE, kRegisterText);
+    if (const ViStatus st = IviSession_SetDataPtr(*vi, CookieToData(cookie)); st != VI_SUCCESS) {
+        git->RevokeInterfaceFromGlobal(cookie);  // unreachable otherwise, it would live forever
+        return st;
+    }
+    return VI_SUCCESS;
+}
+
+}  // namespace
+
+extern "C" {
+
+ViStatus kvx_InitWithOptions(ViRsrc ResourceName, ViBoolean IdQuery, ViBoolean Reset, ViConstString OptionString,
+                             ViSession* vi) noexcept {
+    if (vi == nullptr) return NullParameter(0, "vi");
+    *vi = 0;
+    ComPtr<IIviDriver> driver;
+    if (const ViStatus st = NewDriver(&driver); st != VI_SUCCESS) return st;
+    BStr resource, options;
+    if (ResourceName != nullptr && (resource = BStr::FromUtf8(ResourceName)).IsNull())
+        return SessionError(0, IVI_ERROR_OUT_OF_MEMORY, kOutOfMemoryText);
+    if (OptionString != nullptr && (options = BStr::FromUtf8(OptionString)).IsNull())
+        return SessionError(0, IVI_ERROR_OUT_OF_MEMORY, kOutOfMemoryText);
+    const HRESULT hr = driver->Initialize(resource.Get(), IdQuery != 0 ? VARIANT_TRUE : VARIANT_FALSE,
+                                          Reset != 0 ? VARIANT_TRUE : VARIANT_FALSE, options.Get());
+    // No session exists yet: the description goes to the calling thread.
+    if (FAILED(hr)) return ConvertStatus(0, hr);
+    if (const ViStatus st = Publish(driver.Get(), vi); st != VI_SUCCESS) return st;
+    return ConvertStatus(*vi, hr);
+}
+
+ViStatus kvx_init(ViRsrc ResourceName, ViBoolean IdQuery, ViBoolean Reset, ViSession* vi) noexcept {
+    if (vi == nullptr) return NullParameter(0, "vi");
+    return kvx_InitWithOptions(ResourceName, IdQuery, Reset, "", vi);
+}
+
+ViStatus kvx_close(ViSession vi) noexcept {
+    ComPtr<IIviDriver> driver;
+    if (const ViStatus st = FindInterface(vi, &driver); st != VI_SUCCESS) return st;
+    const ViStatus closed = ConvertStatus(vi, driver->Close());
+    void* data = nullptr;
+    if (const ViStatus st = IviSession_GetDataPtr(vi, &data); st != VI_SUCCESS) return st;
+    ViStatus revoked = VI_SUCCESS;
+    ComPtr<IGlobalInterfaceTable> git;
+    if (FAILED(GlobalInterfaceTable(&git)))
+        revoked = SessionError(vi, IVI_ERROR_BASE, kNoTableText);
+    else if (FAILED(git->RevokeInterfaceFromGlobal(DataToCookie(data))))
+        revoked = SessionError(vi, IVI_ERROR_BASE, kRevokeText);
+    const ViStatus disposed = IviSession_Dispose(vi);
+    driver.Reset();  // the last reference: the driver object goes with it
+    if (closed != VI_SUCCESS) return closed;
+    return revoked != VI_SUCCESS ? revoked : disposed;
+}
+
+ViStatus kvx_LockSession(ViSession vi, ViBoolean* CallerHasLock) noexcept {
+    return IviSession_Lock(vi, CallerHasLock);
+}
+
+ViStatus kvx_UnlockSession(ViSession vi, ViBoolean* CallerHasLock) noexcept {
+    return IviSession_Unlock(vi, CallerHasLock);
+}
+
+ViStatus kvx_GetError(ViSession vi, ViStatus* ErrorCode, ViInt32 ErrorDescriptionBufferSize,
+                      ViChar ErrorDescription[]) noexcept {
+    return IviSession_GetError(vi, ErrorDescriptionBufferSize, ErrorCode, ErrorDescription);
+}
+
+ViStatus kvx_ClearError(ViSession vi) noexcept { return IviSession_ClearError(vi); }
+
+}  // extern "C"

@@ -1,0 +1,31 @@
+#pragma once
+// HRESULT to ViStatus for the C boundary, and the session error record that
+// carries the description of every failure to kvx_GetError.
+
+#include <ivi/ivisession.h>
+#include <kvxcom/kvxcom.h>
+
+#include <string_view>
+
+namespace kvx::ivic {
+
+// What an HRESULT outside the conversion table becomes (success codes other
+// than S_OK included).
+inline constexpr ViStatus kUnmappedStatus = static_cast<ViStatus>(0x80000000u);
+
+// The table lookup alone: no error information is touched.
+ViStatus StatusOfHresult(HRESULT hr) noexcept;
+
+// The conversion of a COM call's result for session vi: S_OK gives 0 and
+// touches nothing; otherwise the thread's COM error information, when there
+// is any, is consumed and its description becomes the session's error record
+// (vi 0: the calling thread's) with the converted status.
+ViStatus ConvertStatus(ViSession vi, HRESULT hr) noexcept;
+
+// Records `text` as the session's error with `status` and returns `status`.
+ViStatus SessionError(ViSession vi, ViStatus status, std::string_view text) noexcept;
+
+// IVI_ERROR_NULL_POINTER with "Parameter <name> is VI_NULL.".
+ViStatus NullParameter(ViSession vi, std::string_view name) noexcept;
+
+}  // namespace kvx::ivic
