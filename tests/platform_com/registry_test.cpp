@@ -2,6 +2,7 @@
 #include "test_support.hpp"
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -239,22 +240,52 @@ TEST_F(Registry, GroupedUpdateWritesOnceOrNotAtAll) {
     EXPECT_EQ(KvxRegistryEndUpdate(TRUE), ERROR_INVALID_PARAMETER);
 }
 
+namespace {
+
+// Sets or clears an environment variable for one scope.
+class EnvScope {
+public:
+    EnvScope(const char* name, const char* value) : name_(name) {
+        if (const char* old = getenv(name)) saved_ = old;
+        if (value != nullptr)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~EnvScope() {
+        if (saved_)
+            setenv(name_, saved_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> saved_;
+};
+
+std::string RegistryFileInUse() {
+    char buf[512] = {};
+    EXPECT_LE(KvxGetRegistryFile(buf, sizeof buf), sizeof buf);
+    return buf;
+}
+
+}  // namespace
+
 TEST(RegistryLocation, FollowsTheOverrideThenTheEnvironment) {
+    EnvScope env("KVX_REGISTRY_FILE", "/tmp/env-registry");
+    EnvScope xdg("XDG_DATA_HOME", "/tmp/xdg");
     KvxSetRegistryFile("/tmp/explicit-registry");
-    char buf[256];
-    ASSERT_LE(KvxGetRegistryFile(buf, sizeof buf), sizeof buf);
-    EXPECT_STREQ(buf, "/tmp/explicit-registry");
+    EXPECT_EQ(RegistryFileInUse(), "/tmp/explicit-registry");
     KvxSetRegistryFile(nullptr);
-    const char* old = getenv("KVX_REGISTRY_FILE");
-    const std::string saved = old != nullptr ? old : "";
-    setenv("KVX_REGISTRY_FILE", "/tmp/env-registry", 1);
-    KvxGetRegistryFile(buf, sizeof buf);
-    EXPECT_STREQ(buf, "/tmp/env-registry");
-    unsetenv("KVX_REGISTRY_FILE");
-    setenv("XDG_DATA_HOME", "/tmp/xdg", 1);
-    KvxGetRegistryFile(buf, sizeof buf);
-    EXPECT_STREQ(buf, "/tmp/xdg/kelvix/registry");
-    unsetenv("XDG_DATA_HOME");
-    if (!saved.empty()) setenv("KVX_REGISTRY_FILE", saved.c_str(), 1);
-    EXPECT_EQ(KvxGetRegistryFile(buf, 1), KvxGetRegistryFile(nullptr, 0));
+    EXPECT_EQ(RegistryFileInUse(), "/tmp/env-registry");
+    {
+        EnvScope noEnv("KVX_REGISTRY_FILE", nullptr);
+        EXPECT_EQ(RegistryFileInUse(), "/tmp/xdg/kelvix/registry");
+        EnvScope relativeXdg("XDG_DATA_HOME", "relative");
+        EnvScope home("HOME", "/home/someone");
+        EXPECT_EQ(RegistryFileInUse(), "/home/someone/.local/share/kelvix/registry");
+    }
+    char tiny[1];
+    EXPECT_EQ(KvxGetRegistryFile(tiny, 1), KvxGetRegistryFile(nullptr, 0));
 }
