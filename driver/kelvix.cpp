@@ -61,6 +61,7 @@ HRESULT Kelvix::CallOwnReset() noexcept { return static_cast<IIviDriverUtility*>
 // Initialize and Reset; the attribute values of the simulated stores are not.
 void Kelvix::ClearDriverCaches() noexcept {
     scanListCache_.Clear();
+    InvalidateSourcesCaches();
 }
 
 HRESULT CreateKelvix(IUnknown* outer, REFIID riid, void** ppv) noexcept {

@@ -1,0 +1,108 @@
+// Counts, delays, infinite flags and the timer of the arm and trigger layers:
+// straight calls of the instrument library. The driver applies no range of
+// its own; a value the library refuses as out of range is reported as an
+// invalid value of the property. While simulating, the entry frame answers
+// these properties from the simulated value store and they never get here.
+#include "driver/kelvix.h"
+
+namespace kvx {
+namespace {
+
+VARIANT_BOOL Bool(ViBoolean b) noexcept { return b != 0 ? VARIANT_TRUE : VARIANT_FALSE; }
+ViBoolean Flag(VARIANT_BOOL b) noexcept { return b != VARIANT_FALSE ? 1 : 0; }
+
+template <class Lib, class Out>
+HRESULT LibraryGet(Kelvix& k, ViStatus (*get)(ViSession, Lib*), Out* val) noexcept {
+    Lib v{};
+    HRESULT hr = k.ConvertStatus(get(k.SessionHandle(), &v));
+    if (SUCCEEDED(hr)) *val = static_cast<Out>(v);
+    return hr;
+}
+
+}  // namespace
+
+HRESULT Kelvix::RangedPut(ViStatus status, ViStatus outOfRange, const char* method, double value) noexcept {
+    if (status == outOfRange) return Reporter().InvalidValueReal(method, "val", value);
+    return ConvertStatus(status);
+}
+
+HRESULT Kelvix::RangedPut(ViStatus status, ViStatus outOfRange, const char* method, LONG value) noexcept {
+    if (status == outOfRange) return Reporter().InvalidValueInt(method, "val", value);
+    return ConvertStatus(status);
+}
+
+// ---- IKelvixArm ----------------------------------------------------------------------
+
+HRESULT Kelvix::IKelvixArm_get_Delay(DOUBLE* val) { return LibraryGet(*this, &kvxhw_get_arm_delay, val); }
+HRESULT Kelvix::IKelvixArm_put_Delay(DOUBLE val) {
+    return RangedPut(kvxhw_set_arm_delay(SessionHandle(), val), KVXHW_ERROR_ARM_DELAY, "put_Delay", val);
+}
+HRESULT Kelvix::IKelvixArm_get_Infinite(VARIANT_BOOL* val) {
+    ViBoolean v = 0;
+    HRESULT hr = LibraryGet(*this, &kvxhw_get_arm_infinite, &v);
+    if (SUCCEEDED(hr)) *val = Bool(v);
+    return hr;
+}
+HRESULT Kelvix::IKelvixArm_put_Infinite(VARIANT_BOOL val) {
+    return ConvertStatus(kvxhw_set_arm_infinite(SessionHandle(), Flag(val)));
+}
+HRESULT Kelvix::IKelvixArm_get_TimerInterval(DOUBLE* val) { return LibraryGet(*this, &kvxhw_get_trigger_timer, val); }
+HRESULT Kelvix::IKelvixArm_put_TimerInterval(DOUBLE val) {
+    return RangedPut(kvxhw_set_trigger_timer(SessionHandle(), val), KVXHW_ERROR_TIMER_INTERVAL, "put_TimerInterval",
+                     val);
+}
+HRESULT Kelvix::IKelvixArm_get_ArmCount(LONG* val) { return LibraryGet(*this, &kvxhw_get_arm_count, val); }
+HRESULT Kelvix::IKelvixArm_put_ArmCount(LONG val) { return ConvertStatus(kvxhw_set_arm_count(SessionHandle(), val)); }
+
+// ---- IKelvixTrigger, IKelvixTrigger2 -------------------------------------------------------
+
+HRESULT Kelvix::IKelvixTrigger_get_Delay(DOUBLE* val) { return LibraryGet(*this, &kvxhw_get_trigger_delay, val); }
+HRESULT Kelvix::IKelvixTrigger_put_Delay(DOUBLE val) {
+    return RangedPut(kvxhw_set_trigger_delay(SessionHandle(), val), KVXHW_ERROR_TRIGGER_DELAY, "put_Delay", val);
+}
+HRESULT Kelvix::IKelvixTrigger_get_Infinite(VARIANT_BOOL* val) {
+    ViBoolean v = 0;
+    HRESULT hr = LibraryGet(*this, &kvxhw_get_trigger_infinite, &v);
+    if (SUCCEEDED(hr)) *val = Bool(v);
+    return hr;
+}
+HRESULT Kelvix::IKelvixTrigger_put_Infinite(VARIANT_BOOL val) {
+    return ConvertStatus(kvxhw_set_trigger_infinite(SessionHandle(), Flag(val)));
+}
+HRESULT Kelvix::IKelvixTrigger_get_TimerInterval(DOUBLE* val) {
+    return LibraryGet(*this, &kvxhw_get_trigger_timer, val);
+}
+HRESULT Kelvix::IKelvixTrigger_put_TimerInterval(DOUBLE val) {
+    return RangedPut(kvxhw_set_trigger_timer(SessionHandle(), val), KVXHW_ERROR_TIMER_INTERVAL, "put_TimerInterval",
+                     val);
+}
+HRESULT Kelvix::IKelvixTrigger_get_TriggerCount(LONG* val) {
+    return LibraryGet(*this, &kvxhw_get_trigger_count, val);
+}
+HRESULT Kelvix::IKelvixTrigger_put_TriggerCount(LONG val) {
+    return RangedPut(kvxhw_set_trigger_count(SessionHandle(), val), KVXHW_ERROR_TRIGGER_COUNT, "put_TriggerCount",
+                     val);
+}
+// The library makes the timer the only trigger source; the cached trigger
+// record is left as it was, as the driver has always done.
+HRESULT Kelvix::IKelvixTrigger2_put_TriggerSourceTimer(DOUBLE val) {
+    return RangedPut(kvxhw_set_trig_source_timer(SessionHandle(), val), KVXHW_ERROR_TIMER_INTERVAL,
+                     "put_TriggerSourceTimer", val);
+}
+
+// ---- IIviLxiSyncArm, IIviLxiSyncTrigger --------------------------------------------------
+// Each passes through the instrument-specific member's own entry, so that
+// member's simulation and checks apply unchanged.
+
+HRESULT Kelvix::IIviLxiSyncArm_get_ArmCount(LONG* val) { return static_cast<IKelvixArm*>(this)->get_ArmCount(val); }
+HRESULT Kelvix::IIviLxiSyncArm_put_ArmCount(LONG val) { return static_cast<IKelvixArm*>(this)->put_ArmCount(val); }
+HRESULT Kelvix::IIviLxiSyncArm_get_Delay(DOUBLE* val) { return static_cast<IKelvixArm*>(this)->get_Delay(val); }
+HRESULT Kelvix::IIviLxiSyncArm_put_Delay(DOUBLE val) { return static_cast<IKelvixArm*>(this)->put_Delay(val); }
+HRESULT Kelvix::IIviLxiSyncTrigger_get_TriggerCount(LONG* val) {
+    return static_cast<IKelvixTrigger*>(this)->get_TriggerCount(val);
+}
+HRESULT Kelvix::IIviLxiSyncTrigger_put_TriggerCount(LONG val) {
+    return static_cast<IKelvixTrigger*>(this)->put_TriggerCount(val);
+}
+
+}  // namespace kvx

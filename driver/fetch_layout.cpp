@@ -1,0 +1,57 @@
+#include "driver/fetch_layout.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace kvx {
+
+bool FetchLayout::Make(std::int64_t scans, std::int64_t channels, std::int32_t cjc, FetchLayout* out) noexcept {
+    constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
+    out->scans = static_cast<std::int32_t>(std::clamp<std::int64_t>(scans, 0, kMax));
+    out->channels = static_cast<std::int32_t>(std::clamp<std::int64_t>(channels, 0, kMax));
+    out->cjc = cjc;
+    return scans >= 0 && scans <= kMax && channels >= 0 && channels <= kMax && cjc >= 0 &&
+           out->RequestedSamples() <= kMax;
+}
+
+std::uint64_t FetchLayout::Bytes() const noexcept {
+    std::uint64_t values = 2 * std::uint64_t(scans) + std::uint64_t(RequestedSamples()) +
+                           std::uint64_t(scans) * std::uint64_t(cjc);
+    return values * sizeof(double);
+}
+
+bool FetchLayout::Delivered(std::int32_t scansRead, std::int32_t readingsRead, std::int32_t cjcRead) const noexcept {
+    if (scansRead < 0 || scansRead > scans) return false;
+    if (std::int64_t{readingsRead} != std::int64_t{scansRead} * channels) return false;
+    return cjcRead == 0 || std::int64_t{cjcRead} == std::int64_t{scansRead} * cjc;
+}
+
+void FillSimulatedScans(const FetchLayout& layout, double* seconds, double* fractions, double* samples,
+                        double* cjc) noexcept {
+    for (std::int32_t i = 0; i < layout.scans; ++i) {
+        seconds[i] = i + 10.0;
+        fractions[i] = i / 100.0;
+    }
+    const std::int64_t readings = std::int64_t{layout.scans} * layout.channels;
+    for (std::int64_t k = 0; k < readings; ++k) samples[k] = static_cast<double>(k);
+    const std::int64_t cjcValues = std::int64_t{layout.scans} * layout.cjc;
+    for (std::int64_t k = 0; k < cjcValues; ++k) cjc[k] = static_cast<double>(k);
+}
+
+void InterleaveScans(const FetchLayout& layout, std::int32_t delivered, std::int32_t cjcDelivered, double* samples,
+                     const double* cjc) noexcept {
+    const std::int64_t c = layout.channels, j = layout.cjc, width = c + j;
+    if (j == 0) return;
+    // Back to front: scan s moves to s x width >= s x c, past every scan
+    // before it that still waits at its packed place.
+    for (std::int64_t s = std::int64_t{delivered} - 1; s >= 0; --s) {
+        double* scan = samples + s * width;
+        if (s > 0 && c > 0) std::memmove(scan, samples + s * c, static_cast<std::size_t>(c) * sizeof(double));
+        const std::int64_t have = std::clamp<std::int64_t>(std::int64_t{cjcDelivered} - s * j, 0, j);
+        if (have > 0) std::memcpy(scan + c, cjc + s * j, static_cast<std::size_t>(have) * sizeof(double));
+        std::memset(scan + c + have, 0, static_cast<std::size_t>(j - have) * sizeof(double));
+    }
+}
+
+}  // namespace kvx

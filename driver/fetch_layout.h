@@ -1,0 +1,50 @@
+#pragma once
+// The shape of one fetch: R requested scans, each of C readings (the scan
+// list) followed by J CJC values. It decides whether a request can be held
+// at all, checks what the instrument delivered against it, and lays the
+// delivered data out scan by scan.
+
+#include <cstdint>
+
+namespace kvx {
+
+// CJC values per scan when CJC reporting is on: one per terminal-block
+// sensor, whatever the number of channels.
+inline constexpr std::int32_t kCjcValuesPerScan = 12;
+
+struct FetchLayout {
+    std::int32_t scans = 0;
+    std::int32_t channels = 0;
+    std::int32_t cjc = 0;
+
+    // Fills `out` (also on failure, for the message) and answers whether
+    // every array size of the request fits a signed 32-bit count.
+    static bool Make(std::int64_t scans, std::int64_t channels, std::int32_t cjc, FetchLayout* out) noexcept;
+
+    std::int64_t ScanWidth() const noexcept { return std::int64_t{channels} + cjc; }
+    std::int64_t RequestedSamples() const noexcept { return std::int64_t{scans} * ScanWidth(); }
+    std::int32_t SampleCount() const noexcept { return static_cast<std::int32_t>(RequestedSamples()); }
+    // Memory one fetch takes: the three result arrays and the CJC buffer.
+    std::uint64_t Bytes() const noexcept;
+    // Whether counts the library reported fit this shape: at most the
+    // requested scans, C readings per scan, and J CJC values per scan or
+    // none at all (an instrument that does not report them).
+    bool Delivered(std::int32_t scansRead, std::int32_t readingsRead, std::int32_t cjcRead) const noexcept;
+};
+
+// The simulated data of a full fetch: scan i starts at i + 10 s plus i/100 s,
+// the k-th reading is k and the k-th CJC value is k. Readings go to the
+// front of `samples`, CJC values to `cjc` (R x J of them), ready for
+// InterleaveScans.
+void FillSimulatedScans(const FetchLayout& layout, double* seconds, double* fractions, double* samples,
+                        double* cjc) noexcept;
+
+// `samples` holds the readings of `delivered` scans packed at its front
+// (C per scan) and `cjc` their CJC values (J per scan, `cjcDelivered` in
+// all). Moves each scan's readings to position s x (C + J) and puts its CJC
+// values after them, zero where the instrument gave none. Elements past the
+// delivered scans are not touched.
+void InterleaveScans(const FetchLayout& layout, std::int32_t delivered, std::int32_t cjcDelivered, double* samples,
+                     const double* cjc) noexcept;
+
+}  // namespace kvx
