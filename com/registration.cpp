@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -151,13 +152,20 @@ HRESULT RegisterTypeLibrary(RegistrationScope scope, const std::string& path) {
                                             : RegisterTypeLib(lib.Get(), wide.c_str(), nullptr);
 }
 
-HRESULT UnregisterTypeLibrary(RegistrationScope scope) {
+// A library that is not registered is left alone: asking the runtime to
+// remove it anyway would abandon the whole registry update of this pass.
+HRESULT UnregisterTypeLibrary(HKEY root, RegistrationScope scope) {
     const KVXTYPELIBDESC& d = gen::TypeLibDescriptor();
-    const HRESULT hr = scope == RegistrationScope::User
-                           ? UnRegisterTypeLibForUser(*d.libid, d.majorVersion, d.minorVersion, d.lcid, SYS_WIN64)
-                           : UnRegisterTypeLib(*d.libid, d.majorVersion, d.minorVersion, d.lcid, SYS_WIN64);
-    // The arguments are fixed, so these answers only mean "not registered".
-    return hr == E_INVALIDARG || hr == TYPE_E_LIBNOTREGISTERED ? S_OK : hr;
+    char version[32];
+    std::snprintf(version, sizeof version, "%x.%x", d.majorVersion, d.minorVersion);
+    HKEY probe = nullptr;
+    if (RegOpenKeyExA(root, ("TypeLib\\" + GuidText(*d.libid) + "\\" + version).c_str(), 0, KEY_READ, &probe) !=
+        ERROR_SUCCESS)
+        return S_OK;
+    RegCloseKey(probe);
+    return scope == RegistrationScope::User
+               ? UnRegisterTypeLibForUser(*d.libid, d.majorVersion, d.minorVersion, d.lcid, SYS_WIN64)
+               : UnRegisterTypeLib(*d.libid, d.majorVersion, d.minorVersion, d.lcid, SYS_WIN64);
 }
 
 // Runs one registration pass as one registry update under the process locale.
@@ -168,7 +176,8 @@ HRESULT InOnePass(Body&& body) noexcept {
         const LONG begun = KvxRegistryBeginUpdate();
         if (begun != ERROR_SUCCESS) return FromWin32(begun);
         const HRESULT hr = body();
-        // What was written before a failure stays, as with any registrar.
+        // Keys written before a failure are kept, as a registrar keeps them (a
+        // failing type-library step abandons the whole update by itself).
         const LONG ended = KvxRegistryEndUpdate(TRUE);
         return FAILED(hr) ? hr : FromWin32(ended);
     } catch (const std::bad_alloc&) {
@@ -218,7 +227,7 @@ HRESULT UnregisterModule(RegistrationScope scope) noexcept {
                                            "CLSID\\" + GuidText(*c.clsid)})
                 if (const LONG rc = RemoveTree(root.get(), key); rc != ERROR_SUCCESS) return FromWin32(rc);
         }
-        if (const HRESULT hr = UnregisterTypeLibrary(scope); FAILED(hr)) return hr;
+        if (const HRESULT hr = UnregisterTypeLibrary(root.get(), scope); FAILED(hr)) return hr;
         for (const std::string& key : {"AppID\\" + ids.appId, "AppID\\" + std::string(kModuleFileName)})
             if (const LONG rc = RemoveTree(root.get(), key); rc != ERROR_SUCCESS) return FromWin32(rc);
         return S_OK;
