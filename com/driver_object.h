@@ -46,6 +46,9 @@ public:
 
 protected:
     _Driver() : CDriver(T::ClassId()) {}
+    // Instances a client still holds are detached while the reference count
+    // they would try to take is still alive.
+    ~_Driver() override { RepCaps().Release(); }
 };
 
 }  // namespace kvx

@@ -6,6 +6,7 @@ void CRepCap::Attach(CNode* parent, CNode* root, std::string name, long index) {
     std::lock_guard<std::mutex> guard(attachLock_);
     parent_ = parent;
     root_ = root;
+    rootRefs_ = dynamic_cast<com::CComObjectRoot*>(root);
     name_ = std::move(name);
     index_ = index;
 }
@@ -14,6 +15,7 @@ void CRepCap::Detach() noexcept {
     std::lock_guard<std::mutex> guard(attachLock_);
     parent_ = nullptr;
     root_ = nullptr;
+    rootRefs_ = nullptr;
 }
 
 bool CRepCap::Attached() const noexcept {
@@ -25,8 +27,9 @@ bool CRepCap::Attached() const noexcept {
 // reading the pointer and taking the reference.
 CNode* CRepCap::AcquireFrameRoot() noexcept {
     std::lock_guard<std::mutex> guard(attachLock_);
-    if (root_ != nullptr && root_->TryRetain()) return root_;
-    return nullptr;
+    if (root_ == nullptr) return nullptr;
+    const bool retained = rootRefs_ != nullptr ? rootRefs_->InternalTryAddRef() : root_->TryRetain();
+    return retained ? root_ : nullptr;
 }
 
 bool CRepCap::IsInitializedUnder(const CNode* root) const noexcept {

@@ -45,6 +45,9 @@ private:
     mutable std::mutex attachLock_;
     CNode* parent_ = nullptr;
     CNode* root_ = nullptr;
+    // The root's reference count, taken without a virtual call: the root may
+    // be in its destructor, detaching this instance, when a call arrives.
+    com::CComObjectRoot* rootRefs_ = nullptr;
     std::string name_;
     long index_ = 0;
     CKelvixErrorReporter reporter_;

@@ -71,9 +71,12 @@ HRESULT CDriver::InitializeSteps(BSTR resourceName, VARIANT_BOOL idQuery, VARIAN
     if (FAILED(hr)) return hr;
     initialized_ = true;
 
+    // Instances built before the failure are detached again, so that none
+    // stays usable on an object that is not initialised.
     auto fail = [this](HRESULT failure) noexcept {
         CloseIoHook();
         initialized_ = false;
+        repCaps_.Release();
         return failure;
     };
     if (options_.options.queryInstrumentStatus) {
@@ -87,6 +90,8 @@ HRESULT CDriver::InitializeSteps(BSTR resourceName, VARIANT_BOOL idQuery, VARIAN
         return fail(reporter_.IdQueryFailed(extra));
     }
     ClearDriverCaches();
+    hr = repCaps_.Build(*this, *this);
+    if (FAILED(hr)) return fail(hr);
     hr = SessionStartHook();
     if (FAILED(hr)) return fail(hr);
     if (reset_) {
@@ -96,15 +101,17 @@ HRESULT CDriver::InitializeSteps(BSTR resourceName, VARIANT_BOOL idQuery, VARIAN
     return S_OK;
 }
 
-// Without a configuration store the resource name is the I/O resource
-// descriptor and the option string is the only source of options.
+// The published physical names are cleared with the other tables: names a
+// previous session's software module published must not qualify this one's.
 HRESULT CDriver::ResolveResource(BSTR resourceName, BSTR optionString) {
     optionString_ = ToUtf8(optionString);
     logicalName_.clear();
     ioResourceDescriptor_.clear();
     options_.ResetForInitialize();
-    ioResourceDescriptor_ = ToUtf8(resourceName);
-    HRESULT hr = ApplyOptionString(optionString_, options_, reporter_);
+    initialSettings_.Clear();
+    repCapNames_.Clear();
+    CResolutionTarget target{logicalName_, ioResourceDescriptor_, options_, initialSettings_, repCapNames_, reporter_};
+    HRESULT hr = ResolveResourceName(resourceName, optionString_, target);
     if (FAILED(hr)) return hr;
     if (options_.options.simulate && options_.model.empty()) options_.model = kDefaultModel;
     initialOptions_ = options_.options;
@@ -179,7 +186,9 @@ HRESULT CDriver::CloseSession() noexcept {
     CloseIoHook();
     SimulatedValues().Clear();
     initialized_ = false;
-    return SessionEndHook();
+    HRESULT hr = SessionEndHook();
+    repCaps_.Release();
+    return hr;
 }
 
 // ---- IIviDriverOperation ----------------------------------------------------------

@@ -13,10 +13,13 @@
 #include <atomic>
 #include <string>
 
+#include "driver/config_store.h"
 #include "driver/node.h"
+#include "driver/repcaps_collections.h"
 #include "framework/coercion_queue.h"
 #include "framework/kelvix_error_reporter.h"
 #include "framework/options.h"
+#include "framework/repcap/name_resolution.h"
 #include "kvxhw.h"
 
 namespace kvx {
@@ -72,6 +75,13 @@ public:
     bool ModelSupported() const noexcept;
     HRESULT ConvertStatus(ViStatus status) noexcept;
     CCoercionRecordQueue& CoercionRecords() noexcept { return coercions_; }
+    // Configurable initial settings of the configuration store (lower-cased names).
+    const CInitialSettings& InitialSettings() const noexcept { return initialSettings_; }
+    // Virtual and published physical names of the configuration store.
+    const CRepCapNameTables& RepCapNames() const noexcept { return repCapNames_; }
+    // The repeated-capability instances of the open session.
+    CRepCapCollections& RepCaps() noexcept { return repCaps_; }
+    const CRepCapCollections& RepCaps() const noexcept { return repCaps_; }
 
     // ---- CNode -------------------------------------------------------------
     bool SimulateFlag() const noexcept override { return options_.options.simulate; }
@@ -117,6 +127,9 @@ private:
     std::string serialNumber_;
     std::string firmwareRevision_;
     std::string identityText_;
+    CInitialSettings initialSettings_;
+    CRepCapNameTables repCapNames_;
+    CRepCapCollections repCaps_;
 };
 
 // A BSTR out of UTF-8 text; E_OUTOFMEMORY when it cannot be allocated.
