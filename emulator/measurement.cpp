@@ -87,6 +87,16 @@ double Synthesizer::UncalibratedOffsetMv(uint64_t seed, int ch) {
   return u < 0.5 ? -magnitude : magnitude;
 }
 
+double Synthesizer::Drift::At(Nanos t) {
+  constexpr Nanos kGrid = 10'000'000;
+  Nanos key = t / kGrid;
+  if (key != slot) {
+    slot = key;
+    value = base + amplitude * std::sin(omega * static_cast<double>(key * kGrid - kDriftEpoch) * 1e-9 + phase);
+  }
+  return value;
+}
+
 void Synthesizer::EnsureDrift(uint64_t seed) {
   if (drift_valid_ && drift_seed_ == seed) return;
   // Per-channel base 21 to 25 degC drifting by 0.1 to 0.4 K over 200 to
@@ -109,11 +119,7 @@ void Synthesizer::CjcTemperatures(const Environment& env, Nanos t, double out[KV
     return;
   }
   EnsureDrift(env.seed);
-  double s = static_cast<double>(t - kDriftEpoch) * 1e-9;
-  for (int j = 0; j < KVXHW_CJC_SENSOR_COUNT; ++j) {
-    const Drift& d = cjc_drift_[j];
-    out[j] = d.base + d.amplitude * std::sin(d.omega * s + d.phase);
-  }
+  for (int j = 0; j < KVXHW_CJC_SENSOR_COUNT; ++j) out[j] = cjc_drift_[j].At(t);
 }
 
 double Synthesizer::ExactReading(const ChannelSettings& s, const ChannelBank& bank, its90::Type wired, double tj,
@@ -152,6 +158,7 @@ void Synthesizer::Refresh(Tangent& tg, int ch, double tj, double tc, const Chann
   tg.tj0 = tj;
   tg.tc0 = tc;
   tg.r0 = exact(tj, tc);
+  Set0Limits(s, celsius, &tg.auto_lower, &tg.auto_upper);
   double samples[4] = {exact(tj + kStep, tc), exact(tj - kStep, tc), exact(tj, tc + kStep), exact(tj, tc - kStep)};
   tg.flat = std::fabs(tg.r0) >= kOverload || !std::isfinite(tg.r0);
   for (double v : samples) tg.flat = tg.flat || std::fabs(v) >= kOverload || !std::isfinite(v);
@@ -176,14 +183,15 @@ void Synthesizer::MakeScan(Nanos t, const int* list, int n, const ChannelBank& b
   double cjc[KVXHW_CJC_SENSOR_COUNT];
   CjcTemperatures(env, t, cjc);
   EnsureDrift(env.seed);
-  double s = static_cast<double>(t - kDriftEpoch) * 1e-9;
   auto& acc = *sink.accumulated;
   for (int p = 0; p < n; ++p) {
     int ch = list[p];
     const ChannelSettings& set = bank[ch];
     double tc = cjc[ch / 4];
     double r;
+    double lower0, upper0;
     if (env.open[ch]) {
+      Set0Limits(set, celsius, &lower0, &upper0);
       if (set.otd) {
         r = kOverload;
         *open_mask |= uint64_t{1} << p;
@@ -196,17 +204,16 @@ void Synthesizer::MakeScan(Nanos t, const int* list, int n, const ChannelBank& b
       double tj = env.fixed_junction_c[ch];
       double noise = 0.0;
       if (std::isnan(tj)) {
-        const Drift& d = drift_[ch];
-        tj = d.base + d.amplitude * std::sin(d.omega * s + d.phase);
+        tj = drift_[ch].At(t);
         // 5 mK rms at 4 Hz, growing with the square root of the bandwidth.
         noise = 0.005 * std::sqrt(set.filter_hz / 4.0) * Noise(env.seed, ch, t);
       }
       r = Reading(ch, tj, noise, tc, bank, env, cal, celsius);
+      lower0 = set.set0_manual ? set.set0_lower : tangent_[ch].auto_lower;
+      upper0 = set.set0_manual ? set.set0_upper : tangent_[ch].auto_upper;
     }
     readings[p] = r;
 
-    double lower0, upper0;
-    Set0Limits(set, celsius, &lower0, &upper0);
     uint8_t bits = static_cast<uint8_t>((r < lower0) | (r > upper0) << 1 | (r < set.set1_lower) << 2 |
                                         (r > set.set1_upper) << 3);
     (*sink.crossed)[ch] = bits;

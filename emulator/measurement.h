@@ -83,7 +83,7 @@ class Synthesizer {
     bool celsius = true;
     double tj0 = 0, tc0 = 0, r0 = 0, dr_dtj = 0, dr_dtc = 0;
     bool flat = false;  // overload: no slope
-    double set0_lower = 0, set0_upper = 0;
+    double auto_lower = 0, auto_upper = 0;  // set 0 without manual limits
   };
   // tj is the smooth junction temperature; noise is added on top of it.
   double Reading(int ch, double tj, double noise, double tc, const ChannelBank& bank, const Environment& env,
@@ -93,6 +93,10 @@ class Synthesizer {
 
   struct Drift {
     double base, amplitude, omega, phase;
+    // The drift is slow (minutes); it is evaluated on a 10 ms grid.
+    Nanos slot = INT64_MIN;
+    double value = 0;
+    double At(Nanos t);
   };
   void EnsureDrift(uint64_t seed);
 
