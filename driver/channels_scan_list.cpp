@@ -94,14 +94,6 @@ HRESULT Kelvix::IKelvixChannels_Query(SAFEARRAY** val) {
     return hr;
 }
 
-HRESULT Kelvix::IKelvixChannels_get_Count(LONG* val) {
-    if (Options().simulate) return E_NOTIMPL;  // the instance count arrives with the collections
-    ViInt32 count = 0;
-    HRESULT hr = ConvertStatus(kvxhw_get_channel_count(SessionHandle(), &count));
-    if (SUCCEEDED(hr)) *val = count;
-    return hr;
-}
-
 // ---- IKelvixChannel.Enabled -------------------------------------------------------
 
 HRESULT Kelvix::ChannelEnabled(int index, VARIANT_BOOL* val) noexcept {

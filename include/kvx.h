@@ -73,6 +73,39 @@ KVX_API ViStatus kvx_reset(ViSession vi) KVX_NOTHROW;
 /* (kvx_Disable, kvx_ResetWithDefaults, kvx_InvalidateAllAttributes, ...) */
 
 /* ==== Channels ============================================================= */
+/* Channel numbers run from 1 to 51; Channels[] holds ChannelsBufferSize of
+ * them. The scan list is a set: order and repeats are not kept, and numbers
+ * outside 1..51 are skipped (the instrument then judges the list). */
+KVX_API ViStatus kvx_ConfigureChannels(ViSession vi, ViInt32 ChannelsBufferSize, ViInt32 Channels[]) KVX_NOTHROW;
+KVX_API ViStatus kvx_ConfigureAppendScanList(ViSession vi, ViInt32 ChannelsBufferSize,
+                                             ViInt32 Channels[]) KVX_NOTHROW;
+/* The scan list in ascending order; *RetValActualSize is the number copied. */
+KVX_API ViStatus kvx_QueryChannels(ViSession vi, ViInt32 RetValBufferSize, ViInt32 RetVal[],
+                                   ViInt32* RetValActualSize) KVX_NOTHROW;
+/* One setting for every listed channel; a number outside 1..51 is refused
+ * and nothing is sent. Conversion: 0 voltage, 1..8 thermocouple types J, K,
+ * T, E, B, S, R, N, 9 and 10 user polynomials 0 and 1. FilterFrequency:
+ * 0..5 for 4 Hz, 15 Hz, 40 Hz, 100 Hz, 500 Hz, 1 kHz (bypass). */
+KVX_API ViStatus kvx_ConfigureChannelsConversions(ViSession vi, ViInt32 ChannelsBufferSize, ViInt32 Channels[],
+                                                  ViInt32 Conversion) KVX_NOTHROW;
+KVX_API ViStatus kvx_ConfigureChannelsFilterFrequencies(ViSession vi, ViInt32 ChannelsBufferSize,
+                                                        ViInt32 Channels[], ViInt32 FilterFrequency) KVX_NOTHROW;
+KVX_API ViStatus kvx_ConfigureChannelsUserCJCTemperatures(ViSession vi, ViInt32 ChannelsBufferSize,
+                                                          ViInt32 Channels[], ViReal64 CJCTemperature) KVX_NOTHROW;
+KVX_API ViStatus kvx_ConfigureChannelsUserCJCTemperaturesEnabled(ViSession vi, ViInt32 ChannelsBufferSize,
+                                                                 ViInt32 Channels[], ViBoolean Enabled) KVX_NOTHROW;
+KVX_API ViStatus kvx_ConfigureChannelsSet0ManualLimitsEnabled(ViSession vi, ViInt32 ChannelsBufferSize,
+                                                              ViInt32 Channels[], ViBoolean Enabled) KVX_NOTHROW;
+KVX_API ViStatus kvx_ConfigureChannelsSet0Limits(ViSession vi, ViInt32 ChannelsBufferSize, ViInt32 Channels[],
+                                                 ViReal64 LowerLimit, ViReal64 UpperLimit) KVX_NOTHROW;
+KVX_API ViStatus kvx_ConfigureChannelsSet1Limits(ViSession vi, ViInt32 ChannelsBufferSize, ViInt32 Channels[],
+                                                 ViReal64 LowerLimit, ViReal64 UpperLimit) KVX_NOTHROW;
+KVX_API ViStatus kvx_ChannelsConfigureLinearCorrection(ViSession vi, ViInt32 ChannelsBufferSize, ViInt32 Channels[],
+                                                       ViReal64 Gain, ViReal64 Offset) KVX_NOTHROW;
+KVX_API ViStatus kvx_ChannelsConfigureRange(ViSession vi, ViInt32 ChannelsBufferSize, ViInt32 Channels[],
+                                            ViReal64 Range) KVX_NOTHROW;
+KVX_API ViStatus kvx_ConfigureOTDEnabled(ViSession vi, ViInt32 ChannelsBufferSize, ViInt32 Channels[],
+                                         ViBoolean Enabled) KVX_NOTHROW;
 
 /* ==== Measurement and fetch ================================================ */
 
