@@ -62,6 +62,7 @@ ViStatus kvxhw_self_test(ViSession vi, ViInt16* result, ViChar message[]) {
     if (!in.traits.has_self_test) return KVXHW_WARN_SELF_TEST_NOT_SUPPORTED;
     if (ViStatus st = NeedAll(result, message)) return st;
     if (in.selftest.running()) return KVXHW_ERROR_SELF_TEST_RUNNING;
+    if (in.selfcal.running()) return KVXHW_ERROR_SELFCAL_RUNNING;
     if (in.Acquiring()) return KVXHW_ERROR_ACQUISITION_ACTIVE;
     std::string text;
     SelfTest::Outcome(in.props.self_test_fail, result, &text);
