@@ -1,42 +1,79 @@
 #include "ivic/driver_lookup.h"
 
+#include <atomic>
+
 #include "ivic/com_thread.h"
 #include "ivic/status.h"
 
 namespace kvx::ivic {
 namespace {
 
-ViStatus LookUp(ViSession vi, com::ComPtr<IUnknown>* driver) noexcept {
+// The process has one global interface table; the first successful creation
+// is kept (with its reference) for every later call, which spares each C call
+// a class lookup. A failed creation is not kept, so it is tried again.
+std::atomic<IGlobalInterfaceTable*> g_table{nullptr};
+
+IGlobalInterfaceTable* Table() noexcept {
+    if (IGlobalInterfaceTable* t = g_table.load(std::memory_order_acquire)) return t;
+    IGlobalInterfaceTable* made = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_StdGlobalInterfaceTable, nullptr, CLSCTX_INPROC_SERVER, IID_IGlobalInterfaceTable,
+                                reinterpret_cast<void**>(&made))) ||
+        made == nullptr)
+        return nullptr;
+    IGlobalInterfaceTable* expected = nullptr;
+    if (!g_table.compare_exchange_strong(expected, made, std::memory_order_acq_rel)) {
+        made->Release();
+        return expected;
+    }
+    return made;
+}
+
+// Under the session lock: the cookie, then the object from the table. When
+// the caller names an interface the object is asked for it right away; a
+// refusal falls back to the IUnknown look-up so that a missing interface and
+// a missing object keep their different answers.
+ViStatus LookUp(ViSession vi, REFIID riid, void** ppv, HRESULT* queried) noexcept {
     if (FAILED(EnsureComOnThread())) return SessionError(vi, IVI_ERROR_BASE, kNoComText);
     void* data = nullptr;
     if (const ViStatus st = IviSession_GetDataPtr(vi, &data); st != VI_SUCCESS) return st;
-    com::ComPtr<IGlobalInterfaceTable> git;
-    if (FAILED(GlobalInterfaceTable(&git))) return SessionError(vi, IVI_ERROR_BASE, kNoTableText);
-    if (FAILED(git->GetInterfaceFromGlobal(DataToCookie(data), IID_IUnknown,
-                                           reinterpret_cast<void**>(driver->ReleaseAndGetAddressOf()))))
+    IGlobalInterfaceTable* git = Table();
+    if (git == nullptr) return SessionError(vi, IVI_ERROR_BASE, kNoTableText);
+    const DWORD cookie = DataToCookie(data);
+    if (riid != IID_IUnknown && SUCCEEDED(git->GetInterfaceFromGlobal(cookie, riid, ppv))) {
+        *queried = S_OK;
+        return VI_SUCCESS;
+    }
+    com::ComPtr<IUnknown> driver;
+    if (FAILED(git->GetInterfaceFromGlobal(cookie, IID_IUnknown, reinterpret_cast<void**>(driver.GetAddressOf()))))
         return SessionError(vi, IVI_ERROR_BASE, kNoDriverText);
+    *queried = driver->QueryInterface(riid, ppv);
     return VI_SUCCESS;
+}
+
+ViStatus LockedLookUp(ViSession vi, REFIID riid, void** ppv, HRESULT* queried) noexcept {
+    const bool locked = vi != 0 && IviSession_Lock(vi, nullptr) == VI_SUCCESS;
+    const ViStatus st = LookUp(vi, riid, ppv, queried);
+    if (locked) IviSession_Unlock(vi, nullptr);
+    return st;
 }
 
 }  // namespace
 
 HRESULT GlobalInterfaceTable(com::ComPtr<IGlobalInterfaceTable>* git) noexcept {
-    return CoCreateInstance(CLSID_StdGlobalInterfaceTable, nullptr, CLSCTX_INPROC_SERVER, IID_IGlobalInterfaceTable,
-                            reinterpret_cast<void**>(git->ReleaseAndGetAddressOf()));
+    *git = Table();
+    return *git ? S_OK : E_UNEXPECTED;
 }
 
 ViStatus FindDriver(ViSession vi, com::ComPtr<IUnknown>* driver) noexcept {
-    const bool locked = vi != 0 && IviSession_Lock(vi, nullptr) == VI_SUCCESS;
-    const ViStatus st = LookUp(vi, driver);
-    if (locked) IviSession_Unlock(vi, nullptr);
-    return st;
+    HRESULT queried = S_OK;
+    return LockedLookUp(vi, IID_IUnknown, reinterpret_cast<void**>(driver->ReleaseAndGetAddressOf()), &queried);
 }
 
 ViStatus FindInterface(ViSession vi, REFIID riid, void** ppv) noexcept {
     *ppv = nullptr;
-    com::ComPtr<IUnknown> driver;
-    if (const ViStatus st = FindDriver(vi, &driver); st != VI_SUCCESS) return st;
-    return ConvertStatus(vi, driver->QueryInterface(riid, ppv));
+    HRESULT queried = S_OK;
+    if (const ViStatus st = LockedLookUp(vi, riid, ppv, &queried); st != VI_SUCCESS) return st;
+    return ConvertStatus(vi, queried);
 }
 
 }  // namespace kvx::ivic

@@ -1,0 +1,142 @@
+// Cost of the C layer: kvx_reset on a simulated session against
+// IIviDriverUtility::Reset called through COM on the same driver object, in
+// the same run. The COM call is the floor; at the end the program prints the
+// C path's cost over it (session lock, data pointer, global interface table,
+// interface query, status conversion), from the CPU times (medians when run
+// with --benchmark_repetitions). Two more runs time the platform calls that
+// every C call has to make: the session registry's lock, data pointer and
+// unlock, and the table's look-up of the object's interface.
+#include <benchmark/benchmark.h>
+#include <ivi/ivisession.h>
+#include <kvx.h>
+#include <kvxcom/comptr.hpp>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "Kelvix.h"
+
+namespace {
+
+using kvx::com::ComPtr;
+
+// One simulated session shared by both benchmarks.
+struct Session {
+    ViSession vi = 0;
+    ComPtr<IIviDriverUtility> utility;
+
+    Session() {
+        if (kvx_InitWithOptions(const_cast<ViChar*>("BenchKelvix"), VI_FALSE, VI_FALSE, "Simulate=true", &vi) != 0)
+            return;
+        // The very object the session holds, as its global interface table entry gives it.
+        void* cookie = nullptr;
+        ComPtr<IGlobalInterfaceTable> git;
+        IviSession_GetDataPtr(vi, &cookie);
+        CoCreateInstance(CLSID_StdGlobalInterfaceTable, nullptr, CLSCTX_INPROC_SERVER, IID_IGlobalInterfaceTable,
+                         reinterpret_cast<void**>(git.GetAddressOf()));
+        if (git)
+            git->GetInterfaceFromGlobal(static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(cookie)),
+                                        IID_IIviDriverUtility, reinterpret_cast<void**>(utility.GetAddressOf()));
+    }
+    ~Session() {
+        utility.Reset();
+        if (vi != 0) kvx_close(vi);
+    }
+};
+
+Session& Shared() {
+    static Session s;
+    return s;
+}
+
+void BM_ComReset(benchmark::State& state) {
+    IIviDriverUtility* u = Shared().utility.Get();
+    if (u == nullptr) return state.SkipWithError("no session");
+    for (auto _ : state)
+        if (u->Reset() != S_OK) state.SkipWithError("Reset failed");
+}
+BENCHMARK(BM_ComReset);
+
+void BM_CReset(benchmark::State& state) {
+    const ViSession vi = Shared().vi;
+    if (vi == 0) return state.SkipWithError("no session");
+    for (auto _ : state)
+        if (kvx_reset(vi) != 0) state.SkipWithError("kvx_reset failed");
+}
+BENCHMARK(BM_CReset);
+
+void BM_SessionRegistryCalls(benchmark::State& state) {
+    const ViSession vi = Shared().vi;
+    if (vi == 0) return state.SkipWithError("no session");
+    void* data = nullptr;
+    for (auto _ : state) {
+        IviSession_Lock(vi, nullptr);
+        IviSession_GetDataPtr(vi, &data);
+        IviSession_Unlock(vi, nullptr);
+        benchmark::DoNotOptimize(data);
+    }
+}
+BENCHMARK(BM_SessionRegistryCalls);
+
+void BM_TableLookup(benchmark::State& state) {
+    const ViSession vi = Shared().vi;
+    void* data = nullptr;
+    ComPtr<IGlobalInterfaceTable> git;
+    CoCreateInstance(CLSID_StdGlobalInterfaceTable, nullptr, CLSCTX_INPROC_SERVER, IID_IGlobalInterfaceTable,
+                     reinterpret_cast<void**>(git.GetAddressOf()));
+    if (vi == 0 || !git || IviSession_GetDataPtr(vi, &data) != 0) return state.SkipWithError("no session");
+    const auto cookie = static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(data));
+    for (auto _ : state) {
+        ComPtr<IIviDriverUtility> u;
+        git->GetInterfaceFromGlobal(cookie, IID_IIviDriverUtility, reinterpret_cast<void**>(u.GetAddressOf()));
+        benchmark::DoNotOptimize(u.Get());
+    }
+}
+BENCHMARK(BM_TableLookup);
+
+// Prints the ratios once the benchmarks have run.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs) {
+            if (r.error_occurred) continue;
+            if (r.run_type == Run::RT_Iteration && r.repetitions <= 1)
+                ns_[r.run_name.function_name] = r.GetAdjustedCPUTime();
+            else if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+                ns_[r.run_name.function_name] = r.GetAdjustedCPUTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        const double com = Ns("BM_ComReset"), c = Ns("BM_CReset");
+        if (com <= 0 || c <= 0) return;
+        std::printf("kvx_reset %.1f ns, COM Reset %.1f ns (CPU): ratio %.2f; C layer over the COM call %.2f (limit 2.00)\n",
+                    c, com, c / com, (c - com) / com);
+        const double registry = Ns("BM_SessionRegistryCalls"), table = Ns("BM_TableLookup");
+        if (registry > 0 && table > 0)
+            std::printf("of the C layer's %.1f ns: session registry calls %.1f ns, table look-up %.1f ns, the rest %.1f ns\n",
+                        c - com, registry, table, c - com - registry - table);
+    }
+
+private:
+    double Ns(const std::string& name) const {
+        const auto it = ns_.find(name);
+        return it == ns_.end() ? 0.0 : it->second;
+    }
+
+private:
+    std::map<std::string, double> ns_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
