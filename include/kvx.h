@@ -108,8 +108,101 @@ KVX_API ViStatus kvx_ConfigureOTDEnabled(ViSession vi, ViInt32 ChannelsBufferSiz
                                          ViBoolean Enabled) KVX_NOTHROW;
 
 /* ==== Measurement and fetch ================================================ */
+/* Acquisition control: start (leave the idle layer), software arm and
+ * trigger events (accepted whatever the sources), stop, empty the FIFO. */
+KVX_API ViStatus kvx_MeasurementInitiate(ViSession vi) KVX_NOTHROW;
+KVX_API ViStatus kvx_MeasurementAbort(ViSession vi) KVX_NOTHROW;
+KVX_API ViStatus kvx_MeasurementClear(ViSession vi) KVX_NOTHROW;
+KVX_API ViStatus kvx_SoftwareArm(ViSession vi) KVX_NOTHROW;
+KVX_API ViStatus kvx_SoftwareTrigger(ViSession vi) KVX_NOTHROW;
+
+/* The FIFO data format. TemperatureUnits: KVX_VAL_TEMPERATURE_UNITS_*.
+ * With ReportCJC on, every fetched scan carries 12 CJC values after its
+ * channel readings. */
+#define KVX_VAL_TEMPERATURE_UNITS_FAHRENHEIT 0
+#define KVX_VAL_TEMPERATURE_UNITS_CELSIUS 1
+KVX_API ViStatus kvx_ConfigureFIFOConfiguration(ViSession vi, ViBoolean ReportCJC, ViBoolean ReportTimestamp,
+                                                ViInt32 TemperatureUnits, ViBoolean Blocking) KVX_NOTHROW;
+KVX_API ViStatus kvx_QueryFIFOConfiguration(ViSession vi, ViBoolean* ReportCJC, ViBoolean* ReportTimestamp,
+                                            ViInt32* TemperatureUnits, ViBoolean* Blocking) KVX_NOTHROW;
+
+/* Fetch waits up to MaxTimeSeconds for RequestedScans scans and removes what
+ * it delivers from the FIFO. Per requested scan: one start time (seconds and
+ * fractional part) and C + J samples, the readings of the C scan-list
+ * channels in ascending channel order, then J = 12 CJC values when CJC
+ * reporting is on (else J = 0). Elements of scans not delivered read 0. *Val
+ * is the number of scans delivered, *ActualSamples the number of readings
+ * and CJC values delivered; each *ActualSize the number of elements copied
+ * into its buffer (at most its BufferSize). kvx_FetchOTDEx reports open
+ * inputs of channels with open-transducer detection as +/-Infinity. */
+KVX_API ViStatus kvx_Fetch(ViSession vi, ViInt32 RequestedScans, ViInt32 StartTimesSecondsBufferSize,
+                           ViReal64 StartTimesSeconds[], ViInt32* StartTimesSecondsActualSize,
+                           ViInt32 StartTimesFractionsBufferSize, ViReal64 StartTimesFractions[],
+                           ViInt32* StartTimesFractionsActualSize, ViInt32 SamplesBufferSize, ViReal64 Samples[],
+                           ViInt32* SamplesActualSize, ViInt32* ActualSamples, ViInt32 MaxTimeSeconds,
+                           ViInt32* Val) KVX_NOTHROW;
+KVX_API ViStatus kvx_FetchEx(ViSession vi, ViInt32 MaxTimeSeconds, ViInt32 RequestedScans,
+                             ViInt32 StartTimesSecondsBufferSize, ViReal64 StartTimesSeconds[],
+                             ViInt32* StartTimesSecondsActualSize, ViInt32 StartTimesFractionsBufferSize,
+                             ViReal64 StartTimesFractions[], ViInt32* StartTimesFractionsActualSize,
+                             ViInt32 SamplesBufferSize, ViReal64 Samples[], ViInt32* SamplesActualSize,
+                             ViInt32* ActualSamples, ViInt32* Val) KVX_NOTHROW;
+KVX_API ViStatus kvx_FetchOTDEx(ViSession vi, ViInt32 MaxTimeSeconds, ViInt32 RequestedScans,
+                                ViInt32 StartTimesSecondsBufferSize, ViReal64 StartTimesSeconds[],
+                                ViInt32* StartTimesSecondsActualSize, ViInt32 StartTimesFractionsBufferSize,
+                                ViReal64 StartTimesFractions[], ViInt32* StartTimesFractionsActualSize,
+                                ViInt32 SamplesBufferSize, ViReal64 Samples[], ViInt32* SamplesActualSize,
+                                ViInt32* ActualSamples, ViInt32* Val) KVX_NOTHROW;
 
 /* ==== Arm and trigger ====================================================== */
+/* The sources of the arm or trigger layer, written and read as one record.
+ * Per bus (trigger bus lines, digital I/O lines, LAN events) up to 8
+ * detections (KVX_VAL_DETECTION_*, clamped into that range) and enabled
+ * flags for lines 0..7; lines not given are disabled. TimerEnabled makes the
+ * timer a source; Immediate keeps the layer's event satisfied. The query
+ * returns 8 elements per array. */
+#define KVX_VAL_DETECTION_RISE 0
+#define KVX_VAL_DETECTION_FALL 1
+#define KVX_VAL_DETECTION_HIGH 2
+#define KVX_VAL_DETECTION_LOW 3
+KVX_API ViStatus kvx_ConfigureArmSources(ViSession vi, ViInt32 TriggerBusDetectionsBufferSize,
+                                         ViInt32 TriggerBusDetections[], ViInt32 TriggerBusEnabledsBufferSize,
+                                         ViBoolean TriggerBusEnableds[], ViInt32 DigitalIODetectionsBufferSize,
+                                         ViInt32 DigitalIODetections[], ViInt32 DigitalIOEnabledsBufferSize,
+                                         ViBoolean DigitalIOEnableds[], ViInt32 LANEventDetectionsBufferSize,
+                                         ViInt32 LANEventDetections[], ViInt32 LANEventEnabledsBufferSize,
+                                         ViBoolean LANEventEnableds[], ViBoolean TimerEnabled,
+                                         ViBoolean Immediate) KVX_NOTHROW;
+KVX_API ViStatus kvx_ConfigureTriggerSources(ViSession vi, ViInt32 TriggerBusDetectionsBufferSize,
+                                             ViInt32 TriggerBusDetections[], ViInt32 TriggerBusEnabledsBufferSize,
+                                             ViBoolean TriggerBusEnableds[], ViInt32 DigitalIODetectionsBufferSize,
+                                             ViInt32 DigitalIODetections[], ViInt32 DigitalIOEnabledsBufferSize,
+                                             ViBoolean DigitalIOEnableds[], ViInt32 LANEventDetectionsBufferSize,
+                                             ViInt32 LANEventDetections[], ViInt32 LANEventEnabledsBufferSize,
+                                             ViBoolean LANEventEnableds[], ViBoolean TimerEnabled,
+                                             ViBoolean Immediate) KVX_NOTHROW;
+KVX_API ViStatus kvx_QueryArmSources(ViSession vi, ViInt32 TriggerBusDetectionsBufferSize,
+                                     ViInt32 TriggerBusDetections[], ViInt32* TriggerBusDetectionsActualSize,
+                                     ViInt32 TriggerBusEnabledsBufferSize, ViBoolean TriggerBusEnableds[],
+                                     ViInt32* TriggerBusEnabledsActualSize, ViInt32 DigitalIODetectionsBufferSize,
+                                     ViInt32 DigitalIODetections[], ViInt32* DigitalIODetectionsActualSize,
+                                     ViInt32 DigitalIOEnabledsBufferSize, ViBoolean DigitalIOEnableds[],
+                                     ViInt32* DigitalIOEnabledsActualSize, ViInt32 LANEventDetectionsBufferSize,
+                                     ViInt32 LANEventDetections[], ViInt32* LANEventDetectionsActualSize,
+                                     ViInt32 LANEventEnabledsBufferSize, ViBoolean LANEventEnableds[],
+                                     ViInt32* LANEventEnabledsActualSize, ViBoolean* TimerEnabled,
+                                     ViBoolean* Immediate) KVX_NOTHROW;
+KVX_API ViStatus kvx_QueryTriggerSources(ViSession vi, ViInt32 TriggerBusDetectionsBufferSize,
+                                         ViInt32 TriggerBusDetections[], ViInt32* TriggerBusDetectionsActualSize,
+                                         ViInt32 TriggerBusEnabledsBufferSize, ViBoolean TriggerBusEnableds[],
+                                         ViInt32* TriggerBusEnabledsActualSize, ViInt32 DigitalIODetectionsBufferSize,
+                                         ViInt32 DigitalIODetections[], ViInt32* DigitalIODetectionsActualSize,
+                                         ViInt32 DigitalIOEnabledsBufferSize, ViBoolean DigitalIOEnableds[],
+                                         ViInt32* DigitalIOEnabledsActualSize, ViInt32 LANEventDetectionsBufferSize,
+                                         ViInt32 LANEventDetections[], ViInt32* LANEventDetectionsActualSize,
+                                         ViInt32 LANEventEnabledsBufferSize, ViBoolean LANEventEnableds[],
+                                         ViInt32* LANEventEnabledsActualSize, ViBoolean* TimerEnabled,
+                                         ViBoolean* Immediate) KVX_NOTHROW;
 
 /* ==== LXI synchronisation ================================================== */
 
