@@ -99,12 +99,11 @@ TEST_F(CollectionsTest, FiftyOneChannelsWhateverTheModel) {
     kvxhw_emu_reset();
     for (const char* model : {"QM-1", "QN-2"}) {
         ASSERT_EQ(kvxhw_emu_set(kResource, "model", model), 0);
-        for (const char* options : {"Simulate=true", ""}) {
+        const std::string simulated = std::string("Simulate=true, DriverSetup=Model=") + model;
+        for (const std::string& options : {simulated, std::string()}) {
             ComPtr<IIviDriver> d = NewDriver();
-            ASSERT_EQ(Init(d.Get(), kResource, (std::string(options) + (*options ? ",DriverSetup=Model=" : "") +
-                                                (*options ? model : ""))
-                                                   .c_str()),
-                      S_OK);
+            ASSERT_EQ(Init(d.Get(), kResource, options.c_str()), S_OK) << options;
+            EXPECT_EQ(DriverOf(d.Get())->InstrumentModel(), model);
             const auto* channels = RepCapInstances(*DriverOf(d.Get()), RepCapKind::Channel);
             ASSERT_NE(channels, nullptr);
             ASSERT_EQ(channels->size(), 51u) << model << " " << options;
