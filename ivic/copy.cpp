@@ -12,11 +12,11 @@ ViStatus CopyText(std::string_view text, ViInt32 size, ViChar* buffer) noexcept 
     const auto needed = static_cast<ViInt32>(std::min<std::size_t>(text.size() + 1, INT32_MAX));
     if (size == 0 || buffer == nullptr) return needed;
     if (size < 0 || size >= needed) {
-        std::memcpy(buffer, text.data(), text.size());
+        if (!text.empty()) std::memcpy(buffer, text.data(), text.size());
         buffer[text.size()] = '\0';
         return VI_SUCCESS;
     }
-    std::memcpy(buffer, text.data(), static_cast<std::size_t>(size - 1));
+    if (size > 1) std::memcpy(buffer, text.data(), static_cast<std::size_t>(size - 1));
     buffer[size - 1] = '\0';
     return needed;
 }
