@@ -17,9 +17,9 @@ ViStatus ReadCall(ViSession vi, const char* function, const ReadRequest& r) {
               [&](Instrument& in, Session&, std::unique_lock<std::mutex>& lock) { return in.Read(lock, r); });
 }
 
-ViStatus Control(ViSession vi, const char* function, ViStatus (*act)(Instrument&, Nanos)) {
-  return Call(vi, function, Access::kWrite, ArgWriter(),
-              [&](Instrument& in, Session&, auto&) { return act(in, in.Now()); });
+template <class F>
+ViStatus Control(ViSession vi, const char* function, F act) {
+  return Change(vi, function, ArgWriter(), [&](Instrument& in) { return act(in, in.Now()); });
 }
 
 }  // namespace
@@ -86,11 +86,7 @@ ViStatus kvxhw_set_fifo_config(ViSession vi, ViBoolean report_cjc, ViBoolean rep
 }
 
 ViStatus kvxhw_get_fifo_count(ViSession vi, ViInt32* scans) {
-  return Call(vi, "kvxhw_get_fifo_count", Access::kRead, ArgWriter(), [&](Instrument& in, Session&, auto&) {
-    if (ViStatus st = NeedAll(scans)) return st;
-    *scans = in.fifo.count();
-    return KVXHW_SUCCESS;
-  });
+  return GetOne(vi, "kvxhw_get_fifo_count", scans, [](Instrument& in) { return in.fifo.count(); });
 }
 
 ViStatus kvxhw_reset_fifo(ViSession vi) {
@@ -165,16 +161,11 @@ ViStatus kvxhw_soft_trigger(ViSession vi) {
 }
 
 ViStatus kvxhw_get_init_cont(ViSession vi, ViBoolean* continuous) {
-  return Call(vi, "kvxhw_get_init_cont", Access::kRead, ArgWriter(), [&](Instrument& in, Session&, auto&) {
-    if (ViStatus st = NeedAll(continuous)) return st;
-    *continuous = Flag(in.model.cfg.init_cont);
-    return KVXHW_SUCCESS;
-  });
+  return GetOne(vi, "kvxhw_get_init_cont", continuous, [](Instrument& in) { return Flag(in.model.cfg.init_cont); });
 }
 
 ViStatus kvxhw_set_init_cont(ViSession vi, ViBoolean continuous) {
-  return Call(vi, "kvxhw_set_init_cont", Access::kWrite, ArgWriter().Int(continuous),
-              [&](Instrument& in, Session&, auto&) {
+  return Change(vi, "kvxhw_set_init_cont", ArgWriter().Int(continuous), [&](Instrument& in) {
                 in.model.cfg.init_cont = continuous != 0;
                 return KVXHW_SUCCESS;
               });

@@ -21,10 +21,6 @@ ViStatus StartSelfCal(Instrument& in, Session& s, bool force, Nanos now) {
   return in.selfcal.Start(now, in.props.selfcal_duration);
 }
 
-ViStatus Simple(ViSession vi, const char* function, ViStatus (*act)(Instrument&)) {
-  return Call(vi, function, Access::kWrite, ArgWriter(), [&](Instrument& in, Session&, auto&) { return act(in); });
-}
-
 template <class F>
 ViStatus ChannelSet(ViSession vi, const char* function, ViInt32 channels[51], ViInt32* count, F set) {
   return Call(vi, function, Access::kRead, ArgWriter(), [&](Instrument& in, Session&, auto&) {
@@ -84,40 +80,28 @@ ViStatus kvxhw_self_cal_init_ex(ViSession vi, ViInt32* force, ViInt32* uptime_mi
 }
 
 ViStatus kvxhw_self_cal_get_status(ViSession vi, ViInt32* percent_complete) {
-  return Call(vi, "kvxhw_self_cal_get_status", Access::kRead, ArgWriter(), [&](Instrument& in, Session&, auto&) {
-    if (ViStatus st = NeedAll(percent_complete)) return st;
-    *percent_complete = in.selfcal.Percent(in.Now());
-    return KVXHW_SUCCESS;
-  });
+  return GetOne(vi, "kvxhw_self_cal_get_status", percent_complete, [](Instrument& in) { return in.selfcal.Percent(in.Now()); });
 }
 
 ViStatus kvxhw_self_cal_clear(ViSession vi) {
-  return Simple(vi, "kvxhw_self_cal_clear", [](Instrument& in) { return in.selfcal.ClearCurrent(); });
+  return Change(vi, "kvxhw_self_cal_clear", ArgWriter(), [](Instrument& in) { return in.selfcal.ClearCurrent(); });
 }
 ViStatus kvxhw_self_cal_clear_stored(ViSession vi) {
-  return Simple(vi, "kvxhw_self_cal_clear_stored", [](Instrument& in) { return in.selfcal.ClearStored(); });
+  return Change(vi, "kvxhw_self_cal_clear_stored", ArgWriter(), [](Instrument& in) { return in.selfcal.ClearStored(); });
 }
 ViStatus kvxhw_self_cal_load(ViSession vi) {
-  return Simple(vi, "kvxhw_self_cal_load", [](Instrument& in) { return in.selfcal.Load(); });
+  return Change(vi, "kvxhw_self_cal_load", ArgWriter(), [](Instrument& in) { return in.selfcal.Load(); });
 }
 ViStatus kvxhw_self_cal_store(ViSession vi) {
-  return Simple(vi, "kvxhw_self_cal_store", [](Instrument& in) { return in.selfcal.Store(); });
+  return Change(vi, "kvxhw_self_cal_store", ArgWriter(), [](Instrument& in) { return in.selfcal.Store(); });
 }
 
 ViStatus kvxhw_self_cal_is_stored(ViSession vi, ViBoolean* stored) {
-  return Call(vi, "kvxhw_self_cal_is_stored", Access::kRead, ArgWriter(), [&](Instrument& in, Session&, auto&) {
-    if (ViStatus st = NeedAll(stored)) return st;
-    *stored = Flag(in.selfcal.stored());
-    return KVXHW_SUCCESS;
-  });
+  return GetOne(vi, "kvxhw_self_cal_is_stored", stored, [](Instrument& in) { return Flag(in.selfcal.stored()); });
 }
 
 ViStatus kvxhw_get_calibration_running(ViSession vi, ViBoolean* running) {
-  return Call(vi, "kvxhw_get_calibration_running", Access::kRead, ArgWriter(), [&](Instrument& in, Session&, auto&) {
-    if (ViStatus st = NeedAll(running)) return st;
-    *running = Flag(in.selfcal.running());
-    return KVXHW_SUCCESS;
-  });
+  return GetOne(vi, "kvxhw_get_calibration_running", running, [](Instrument& in) { return Flag(in.selfcal.running()); });
 }
 
 ViStatus kvxhw_get_calibration_file(ViSession vi, ViInt32 file_type, ViInt32 size, ViChar text[]) {

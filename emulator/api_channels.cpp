@@ -24,6 +24,17 @@ ViStatus GetChannel(ViSession vi, const char* function, ViInt32 channel, F read,
   });
 }
 
+ViStatus GetPair(ViSession vi, const char* function, ViInt32 channel, ViReal64* a, ViReal64* b,
+                 double ChannelSettings::*first, double ChannelSettings::*second) {
+  return GetChannel(
+      vi, function, channel,
+      [&](const ChannelSettings& s, Instrument&) {
+        *a = s.*first;
+        *b = s.*second;
+      },
+      a, b);
+}
+
 template <class F>
 ViStatus SetChannels(ViSession vi, const char* function, const ArgWriter& args, F set) {
   return Call(vi, function, Access::kWrite, args, [&](Instrument& in, Session&, auto&) { return set(in.bank); });
@@ -100,13 +111,7 @@ ViStatus kvxhw_set_limit_set0_manual(ViSession vi, const ViInt32 channels[], ViI
 }
 
 ViStatus kvxhw_get_limit_set0(ViSession vi, ViInt32 channel, ViReal64* lower, ViReal64* upper) {
-  return GetChannel(
-      vi, "kvxhw_get_limit_set0", channel,
-      [&](const ChannelSettings& s, Instrument&) {
-        *lower = s.set0_lower;
-        *upper = s.set0_upper;
-      },
-      lower, upper);
+  return GetPair(vi, "kvxhw_get_limit_set0", channel, lower, upper, &ChannelSettings::set0_lower, &ChannelSettings::set0_upper);
 }
 
 ViStatus kvxhw_set_limit_set0(ViSession vi, const ViInt32 channels[], ViInt32 count, ViReal64 lower, ViReal64 upper) {
@@ -115,13 +120,7 @@ ViStatus kvxhw_set_limit_set0(ViSession vi, const ViInt32 channels[], ViInt32 co
 }
 
 ViStatus kvxhw_get_limit_set1(ViSession vi, ViInt32 channel, ViReal64* lower, ViReal64* upper) {
-  return GetChannel(
-      vi, "kvxhw_get_limit_set1", channel,
-      [&](const ChannelSettings& s, Instrument&) {
-        *lower = s.set1_lower;
-        *upper = s.set1_upper;
-      },
-      lower, upper);
+  return GetPair(vi, "kvxhw_get_limit_set1", channel, lower, upper, &ChannelSettings::set1_lower, &ChannelSettings::set1_upper);
 }
 
 ViStatus kvxhw_set_limit_set1(ViSession vi, const ViInt32 channels[], ViInt32 count, ViReal64 lower, ViReal64 upper) {
@@ -130,13 +129,7 @@ ViStatus kvxhw_set_limit_set1(ViSession vi, const ViInt32 channels[], ViInt32 co
 }
 
 ViStatus kvxhw_get_linear_correction(ViSession vi, ViInt32 channel, ViReal64* gain, ViReal64* offset) {
-  return GetChannel(
-      vi, "kvxhw_get_linear_correction", channel,
-      [&](const ChannelSettings& s, Instrument&) {
-        *gain = s.gain;
-        *offset = s.offset;
-      },
-      gain, offset);
+  return GetPair(vi, "kvxhw_get_linear_correction", channel, gain, offset, &ChannelSettings::gain, &ChannelSettings::offset);
 }
 
 ViStatus kvxhw_set_linear_correction(ViSession vi, const ViInt32 channels[], ViInt32 count, ViReal64 gain,

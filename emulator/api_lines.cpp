@@ -5,19 +5,10 @@ using namespace kvx::emu;
 
 namespace {
 
-template <class F>
-ViStatus GetMask(ViSession vi, const char* function, ViInt32* mask, F value) {
-  return Call(vi, function, Access::kRead, ArgWriter(), [&](Instrument& in, Session&, auto&) {
-    if (ViStatus st = NeedAll(mask)) return st;
-    *mask = value(in);
-    return KVXHW_SUCCESS;
-  });
-}
-
 // Changes line state and raises the edges the change makes.
 template <class F>
 ViStatus ChangeLines(ViSession vi, const char* function, const ArgWriter& args, F change) {
-  return Call(vi, function, Access::kWrite, args, [&](Instrument& in, Session&, auto&) {
+  return Change(vi, function, args, [&](Instrument& in) {
     uint8_t vtb = in.lines.VtbLevel(), dio = in.lines.DioLevel();
     ViStatus st = change(in);
     if (st == KVXHW_SUCCESS) in.LinesChanged(vtb, dio, in.Now());
@@ -34,7 +25,7 @@ ViStatus SetMask(ViSession vi, const char* function, ViInt32 mask, uint8_t Lines
 }
 
 ViStatus PulseLines(ViSession vi, const char* function, int bus, ViInt32 mask) {
-  return Call(vi, function, Access::kWrite, ArgWriter().Int(mask), [&](Instrument& in, Session&, auto&) {
+  return Change(vi, function, ArgWriter().Int(mask), [&](Instrument& in) {
     if (!Lines::ValidMask(mask)) return KVXHW_ERROR_INVALID_MASK;
     // Digital I/O pulses only leave lines enabled as outputs.
     uint8_t lines = static_cast<uint8_t>(bus == 0 ? mask : mask & in.lines.dio_enable);
@@ -67,28 +58,28 @@ ViStatus SetLineFlag(ViSession vi, const char* function, ViInt16 line, ViBoolean
 }  // namespace
 
 ViStatus kvxhw_get_vtb_input(ViSession vi, ViInt32* mask) {
-  return GetMask(vi, "kvxhw_get_vtb_input", mask, [](Instrument& in) { return in.lines.VtbLevel(); });
+  return GetOne(vi, "kvxhw_get_vtb_input", mask, [](Instrument& in) { return in.lines.VtbLevel(); });
 }
 ViStatus kvxhw_get_vtb_output(ViSession vi, ViInt32* mask) {
-  return GetMask(vi, "kvxhw_get_vtb_output", mask, [](Instrument& in) { return in.lines.vtb_output; });
+  return GetOne(vi, "kvxhw_get_vtb_output", mask, [](Instrument& in) { return in.lines.vtb_output; });
 }
 ViStatus kvxhw_set_vtb_output(ViSession vi, ViInt32 mask) {
   return SetMask(vi, "kvxhw_set_vtb_output", mask, &Lines::vtb_output);
 }
 ViStatus kvxhw_get_vtb_output_enable(ViSession vi, ViInt32* mask) {
-  return GetMask(vi, "kvxhw_get_vtb_output_enable", mask, [](Instrument& in) { return in.lines.vtb_enable; });
+  return GetOne(vi, "kvxhw_get_vtb_output_enable", mask, [](Instrument& in) { return in.lines.vtb_enable; });
 }
 ViStatus kvxhw_set_vtb_output_enable(ViSession vi, ViInt32 mask) {
   return SetMask(vi, "kvxhw_set_vtb_output_enable", mask, &Lines::vtb_enable);
 }
 ViStatus kvxhw_get_vtb_wiredor(ViSession vi, ViInt32* mask) {
-  return GetMask(vi, "kvxhw_get_vtb_wiredor", mask, [](Instrument& in) { return in.lines.vtb_wiredor; });
+  return GetOne(vi, "kvxhw_get_vtb_wiredor", mask, [](Instrument& in) { return in.lines.vtb_wiredor; });
 }
 ViStatus kvxhw_set_vtb_wiredor(ViSession vi, ViInt32 mask) {
   return SetMask(vi, "kvxhw_set_vtb_wiredor", mask, &Lines::vtb_wiredor);
 }
 ViStatus kvxhw_get_vtb_wiredor_bias(ViSession vi, ViInt32* mask) {
-  return GetMask(vi, "kvxhw_get_vtb_wiredor_bias", mask, [](Instrument& in) { return in.lines.vtb_bias; });
+  return GetOne(vi, "kvxhw_get_vtb_wiredor_bias", mask, [](Instrument& in) { return in.lines.vtb_bias; });
 }
 ViStatus kvxhw_set_vtb_wiredor_bias(ViSession vi, ViInt32 mask) {
   return SetMask(vi, "kvxhw_set_vtb_wiredor_bias", mask, &Lines::vtb_bias);
@@ -96,16 +87,16 @@ ViStatus kvxhw_set_vtb_wiredor_bias(ViSession vi, ViInt32 mask) {
 ViStatus kvxhw_set_vtb_pulse(ViSession vi, ViInt32 mask) { return PulseLines(vi, "kvxhw_set_vtb_pulse", 0, mask); }
 
 ViStatus kvxhw_get_dio_input(ViSession vi, ViInt32* mask) {
-  return GetMask(vi, "kvxhw_get_dio_input", mask, [](Instrument& in) { return in.lines.DioLevel(); });
+  return GetOne(vi, "kvxhw_get_dio_input", mask, [](Instrument& in) { return in.lines.DioLevel(); });
 }
 ViStatus kvxhw_get_dio_output(ViSession vi, ViInt32* mask) {
-  return GetMask(vi, "kvxhw_get_dio_output", mask, [](Instrument& in) { return in.lines.dio_output; });
+  return GetOne(vi, "kvxhw_get_dio_output", mask, [](Instrument& in) { return in.lines.dio_output; });
 }
 ViStatus kvxhw_set_dio_output(ViSession vi, ViInt32 mask) {
   return SetMask(vi, "kvxhw_set_dio_output", mask, &Lines::dio_output);
 }
 ViStatus kvxhw_get_dio_output_enable(ViSession vi, ViInt32* mask) {
-  return GetMask(vi, "kvxhw_get_dio_output_enable", mask, [](Instrument& in) { return in.lines.dio_enable; });
+  return GetOne(vi, "kvxhw_get_dio_output_enable", mask, [](Instrument& in) { return in.lines.dio_enable; });
 }
 ViStatus kvxhw_set_dio_output_enable(ViSession vi, ViInt32 mask) {
   return SetMask(vi, "kvxhw_set_dio_output_enable", mask, &Lines::dio_enable);

@@ -76,7 +76,7 @@ ViStatus kvxhw_set_trig_lan_filter(ViSession vi, ViInt32 lan, ViConstString filt
 }
 
 ViStatus kvxhw_clear_lan_eventlog(ViSession vi) {
-  return Call(vi, "kvxhw_clear_lan_eventlog", Access::kWrite, ArgWriter(), [&](Instrument& in, Session&, auto&) {
+  return Change(vi, "kvxhw_clear_lan_eventlog", ArgWriter(), [&](Instrument& in) {
     in.lxi.log.clear();
     in.lxi.log_overflowed = false;
     return KVXHW_SUCCESS;
@@ -84,8 +84,7 @@ ViStatus kvxhw_clear_lan_eventlog(ViSession vi) {
 }
 
 ViStatus kvxhw_pop_logged_LAN_event(ViSession vi, ViInt32 size, ViChar entry[]) {
-  return Call(vi, "kvxhw_pop_logged_LAN_event", Access::kWrite, ArgWriter().Int(size),
-              [&](Instrument& in, Session&, auto&) {
+  return Change(vi, "kvxhw_pop_logged_LAN_event", ArgWriter().Int(size), [&](Instrument& in) {
                 // An empty log gives an empty entry, as the LXI event log does.
                 const std::string next = in.lxi.log.empty() ? std::string() : in.lxi.log.front();
                 ViStatus st = CopyText(next, size, entry);
@@ -95,41 +94,26 @@ ViStatus kvxhw_pop_logged_LAN_event(ViSession vi, ViInt32 size, ViChar entry[]) 
 }
 
 ViStatus kvxhw_get_lan_eventlog_enabled(ViSession vi, ViBoolean* enabled) {
-  return Call(vi, "kvxhw_get_lan_eventlog_enabled", Access::kRead, ArgWriter(), [&](Instrument& in, Session&, auto&) {
-    if (ViStatus st = NeedAll(enabled)) return st;
-    *enabled = Flag(in.lxi.log_enabled);
-    return KVXHW_SUCCESS;
-  });
+  return GetOne(vi, "kvxhw_get_lan_eventlog_enabled", enabled, [](Instrument& in) { return Flag(in.lxi.log_enabled); });
 }
 
 ViStatus kvxhw_set_lan_eventlog_enabled(ViSession vi, ViBoolean enabled) {
-  return Call(vi, "kvxhw_set_lan_eventlog_enabled", Access::kWrite, ArgWriter().Int(enabled),
-              [&](Instrument& in, Session&, auto&) {
+  return Change(vi, "kvxhw_set_lan_eventlog_enabled", ArgWriter().Int(enabled), [&](Instrument& in) {
                 in.lxi.log_enabled = enabled != 0;
                 return KVXHW_SUCCESS;
               });
 }
 
 ViStatus kvxhw_get_lan_eventlog_count(ViSession vi, ViInt32* count) {
-  return Call(vi, "kvxhw_get_lan_eventlog_count", Access::kRead, ArgWriter(), [&](Instrument& in, Session&, auto&) {
-    if (ViStatus st = NeedAll(count)) return st;
-    *count = static_cast<ViInt32>(in.lxi.log.size());
-    return KVXHW_SUCCESS;
-  });
+  return GetOne(vi, "kvxhw_get_lan_eventlog_count", count, [](Instrument& in) { return static_cast<ViInt32>(in.lxi.log.size()); });
 }
 
 ViStatus kvxhw_get_lan_eventlog_overflowmode(ViSession vi, ViInt32* mode) {
-  return Call(vi, "kvxhw_get_lan_eventlog_overflowmode", Access::kRead, ArgWriter(),
-              [&](Instrument& in, Session&, auto&) {
-                if (ViStatus st = NeedAll(mode)) return st;
-                *mode = in.lxi.overflow_mode;
-                return KVXHW_SUCCESS;
-              });
+  return GetOne(vi, "kvxhw_get_lan_eventlog_overflowmode", mode, [](Instrument& in) { return in.lxi.overflow_mode; });
 }
 
 ViStatus kvxhw_set_lan_eventlog_overflowmode(ViSession vi, ViInt32 mode) {
-  return Call(vi, "kvxhw_set_lan_eventlog_overflowmode", Access::kWrite, ArgWriter().Int(mode),
-              [&](Instrument& in, Session&, auto&) {
+  return Change(vi, "kvxhw_set_lan_eventlog_overflowmode", ArgWriter().Int(mode), [&](Instrument& in) {
                 if (mode != 0 && mode != 1) return KVXHW_ERROR_INVALID_OVERFLOW_MODE;
                 in.lxi.overflow_mode = mode;
                 return KVXHW_SUCCESS;
@@ -156,9 +140,5 @@ ViStatus kvxhw_get_ptp_info(ViSession vi, ViBoolean* is_master, ViBoolean* is_sy
 }
 
 ViStatus kvxhw_get_utc_offset(ViSession vi, ViInt32* offset) {
-  return Call(vi, "kvxhw_get_utc_offset", Access::kRead, ArgWriter(), [&](Instrument& in, Session&, auto&) {
-    if (ViStatus st = NeedAll(offset)) return st;
-    *offset = in.props.utc_offset;
-    return KVXHW_SUCCESS;
-  });
+  return GetOne(vi, "kvxhw_get_utc_offset", offset, [](Instrument& in) { return in.props.utc_offset; });
 }

@@ -51,14 +51,14 @@ ViStatus kvxhw_close(ViSession vi) {
 }
 
 ViStatus kvxhw_reset(ViSession vi) {
-  return Call(vi, "kvxhw_reset", Access::kWrite, ArgWriter(), [&](Instrument& in, Session&, auto&) {
+  return Change(vi, "kvxhw_reset", ArgWriter(), [&](Instrument& in) {
     in.PowerOn();
     return KVXHW_SUCCESS;
   });
 }
 
 ViStatus kvxhw_self_test(ViSession vi, ViInt16* result, ViChar message[]) {
-  return Call(vi, "kvxhw_self_test", Access::kWrite, ArgWriter(), [&](Instrument& in, Session&, auto&) {
+  return Change(vi, "kvxhw_self_test", ArgWriter(), [&](Instrument& in) {
     if (!in.traits.has_self_test) return KVXHW_WARN_SELF_TEST_NOT_SUPPORTED;
     if (ViStatus st = NeedAll(result, message)) return st;
     if (in.selftest.running()) return KVXHW_ERROR_SELF_TEST_RUNNING;

@@ -5,7 +5,7 @@
 using namespace kvx::emu;
 
 ViStatus kvxhw_reset_trigger_arm(ViSession vi) {
-  return Call(vi, "kvxhw_reset_trigger_arm", Access::kWrite, ArgWriter(), [&](Instrument& in, Session&, auto&) {
+  return Change(vi, "kvxhw_reset_trigger_arm", ArgWriter(), [&](Instrument& in) {
     in.ResetTriggerArm();
     return KVXHW_SUCCESS;
   });
@@ -45,16 +45,11 @@ ViStatus kvxhw_check_lock(ViSession vi, ViBoolean* locked, ViBoolean* mine) {
 }
 
 ViStatus kvxhw_get_lan_event_domain(ViSession vi, ViInt32* domain) {
-  return Call(vi, "kvxhw_get_lan_event_domain", Access::kRead, ArgWriter(), [&](Instrument& in, Session&, auto&) {
-    if (ViStatus st = NeedAll(domain)) return st;
-    *domain = in.lxi.domain;
-    return KVXHW_SUCCESS;
-  });
+  return GetOne(vi, "kvxhw_get_lan_event_domain", domain, [](Instrument& in) { return in.lxi.domain; });
 }
 
 ViStatus kvxhw_set_lan_event_domain(ViSession vi, ViInt32 domain) {
-  return Call(vi, "kvxhw_set_lan_event_domain", Access::kWrite, ArgWriter().Int(domain),
-              [&](Instrument& in, Session&, auto&) {
+  return Change(vi, "kvxhw_set_lan_event_domain", ArgWriter().Int(domain), [&](Instrument& in) {
                 if (domain < 0 || domain > 255) return KVXHW_ERROR_INVALID_DOMAIN;
                 in.lxi.domain = domain;
                 return KVXHW_SUCCESS;
@@ -62,15 +57,11 @@ ViStatus kvxhw_set_lan_event_domain(ViSession vi, ViInt32 domain) {
 }
 
 ViStatus kvxhw_get_fan_running(ViSession vi, ViBoolean* running) {
-  return Call(vi, "kvxhw_get_fan_running", Access::kRead, ArgWriter(), [&](Instrument& in, Session&, auto&) {
-    if (ViStatus st = NeedAll(running)) return st;
-    *running = Flag(in.props.fan_running);
-    return KVXHW_SUCCESS;
-  });
+  return GetOne(vi, "kvxhw_get_fan_running", running, [](Instrument& in) { return Flag(in.props.fan_running); });
 }
 
 ViStatus kvxhw_self_test_init(ViSession vi) {
-  return Call(vi, "kvxhw_self_test_init", Access::kWrite, ArgWriter(), [&](Instrument& in, Session&, auto&) {
+  return Change(vi, "kvxhw_self_test_init", ArgWriter(), [&](Instrument& in) {
     if (!in.traits.has_self_test) return KVXHW_WARN_SELF_TEST_NOT_SUPPORTED;
     if (in.selfcal.running()) return KVXHW_ERROR_SELFCAL_RUNNING;
     if (in.Acquiring()) return KVXHW_ERROR_ACQUISITION_ACTIVE;
@@ -108,8 +99,7 @@ ViStatus kvxhw_get_shield_gnd_config(ViSession vi, ViInt32* config) {
 }
 
 ViStatus kvxhw_set_shield_gnd_config(ViSession vi, ViInt32 config) {
-  return Call(vi, "kvxhw_set_shield_gnd_config", Access::kWrite, ArgWriter().Int(config),
-              [&](Instrument& in, Session&, auto&) {
+  return Change(vi, "kvxhw_set_shield_gnd_config", ArgWriter().Int(config), [&](Instrument& in) {
                 if (!in.traits.has_shield_ground) return KVXHW_ERROR_NOT_SUPPORTED;
                 if (config < 0 || config > 2) return KVXHW_ERROR_INVALID_SHIELD_GND;
                 in.shield_gnd = config;

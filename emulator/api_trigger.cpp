@@ -58,22 +58,8 @@ ViStatus GetSources(ViSession vi, const char* function, bool arm, ViUInt16 vtb[4
   });
 }
 
-template <class T, class F>
-ViStatus Get(ViSession vi, const char* function, T* out, F value) {
-  return Call(vi, function, Access::kRead, ArgWriter(), [&](Instrument& in, Session&, auto&) {
-    if (ViStatus st = NeedAll(out)) return st;
-    *out = value(in);
-    return KVXHW_SUCCESS;
-  });
-}
-
-template <class F>
-ViStatus Set(ViSession vi, const char* function, const ArgWriter& args, F set) {
-  return Call(vi, function, Access::kWrite, args, [&](Instrument& in, Session&, auto&) { return set(in); });
-}
-
 ViStatus SetDelay(ViSession vi, const char* function, bool arm, ViReal64 seconds) {
-  return Set(vi, function, ArgWriter().Real(seconds), [&](Instrument& in) {
+  return Change(vi, function, ArgWriter().Real(seconds), [&](Instrument& in) {
     if (!(seconds >= 0.0 && seconds <= kMaxSeconds)) return arm ? KVXHW_ERROR_ARM_DELAY : KVXHW_ERROR_TRIGGER_DELAY;
     Layer(in, arm).delay = MicrosecondNanos(seconds);
     return KVXHW_SUCCESS;
@@ -105,22 +91,22 @@ ViStatus kvxhw_get_trigger_sourceEx(ViSession vi, ViUInt16 trigger_bus[4], ViUIn
 }
 
 ViStatus kvxhw_get_alarm_enable(ViSession vi, ViBoolean* enabled) {
-  return Get(vi, "kvxhw_get_alarm_enable", enabled, [](Instrument& in) { return Flag(in.model.cfg.alarm_enabled); });
+  return GetOne(vi, "kvxhw_get_alarm_enable", enabled, [](Instrument& in) { return Flag(in.model.cfg.alarm_enabled); });
 }
 
 ViStatus kvxhw_set_alarm_enable(ViSession vi, ViBoolean enabled) {
-  return Set(vi, "kvxhw_set_alarm_enable", ArgWriter().Int(enabled), [&](Instrument& in) {
+  return Change(vi, "kvxhw_set_alarm_enable", ArgWriter().Int(enabled), [&](Instrument& in) {
     in.model.cfg.alarm_enabled = enabled != 0;
     return KVXHW_SUCCESS;
   });
 }
 
 ViStatus kvxhw_get_arm_count(ViSession vi, ViInt32* count) {
-  return Get(vi, "kvxhw_get_arm_count", count, [](Instrument& in) { return in.model.cfg.arm.count; });
+  return GetOne(vi, "kvxhw_get_arm_count", count, [](Instrument& in) { return in.model.cfg.arm.count; });
 }
 
 ViStatus kvxhw_set_arm_count(ViSession vi, ViInt32 count) {
-  return Set(vi, "kvxhw_set_arm_count", ArgWriter().Int(count), [&](Instrument& in) {
+  return Change(vi, "kvxhw_set_arm_count", ArgWriter().Int(count), [&](Instrument& in) {
     if (count < 1) return KVXHW_ERROR_ARM_COUNT;
     in.model.cfg.arm.count = count;
     return KVXHW_SUCCESS;
@@ -128,11 +114,11 @@ ViStatus kvxhw_set_arm_count(ViSession vi, ViInt32 count) {
 }
 
 ViStatus kvxhw_get_trigger_count(ViSession vi, ViInt32* count) {
-  return Get(vi, "kvxhw_get_trigger_count", count, [](Instrument& in) { return in.model.cfg.trig.count; });
+  return GetOne(vi, "kvxhw_get_trigger_count", count, [](Instrument& in) { return in.model.cfg.trig.count; });
 }
 
 ViStatus kvxhw_set_trigger_count(ViSession vi, ViInt32 count) {
-  return Set(vi, "kvxhw_set_trigger_count", ArgWriter().Int(count), [&](Instrument& in) {
+  return Change(vi, "kvxhw_set_trigger_count", ArgWriter().Int(count), [&](Instrument& in) {
     if (count < 1) return KVXHW_ERROR_TRIGGER_COUNT;
     in.model.cfg.trig.count = count;
     return KVXHW_SUCCESS;
@@ -140,7 +126,7 @@ ViStatus kvxhw_set_trigger_count(ViSession vi, ViInt32 count) {
 }
 
 ViStatus kvxhw_get_arm_delay(ViSession vi, ViReal64* seconds) {
-  return Get(vi, "kvxhw_get_arm_delay", seconds, [](Instrument& in) { return Seconds(in.model.cfg.arm.delay); });
+  return GetOne(vi, "kvxhw_get_arm_delay", seconds, [](Instrument& in) { return Seconds(in.model.cfg.arm.delay); });
 }
 
 ViStatus kvxhw_set_arm_delay(ViSession vi, ViReal64 seconds) {
@@ -148,7 +134,7 @@ ViStatus kvxhw_set_arm_delay(ViSession vi, ViReal64 seconds) {
 }
 
 ViStatus kvxhw_get_trigger_delay(ViSession vi, ViReal64* seconds) {
-  return Get(vi, "kvxhw_get_trigger_delay", seconds, [](Instrument& in) { return Seconds(in.model.cfg.trig.delay); });
+  return GetOne(vi, "kvxhw_get_trigger_delay", seconds, [](Instrument& in) { return Seconds(in.model.cfg.trig.delay); });
 }
 
 ViStatus kvxhw_set_trigger_delay(ViSession vi, ViReal64 seconds) {
@@ -156,34 +142,34 @@ ViStatus kvxhw_set_trigger_delay(ViSession vi, ViReal64 seconds) {
 }
 
 ViStatus kvxhw_get_arm_infinite(ViSession vi, ViBoolean* infinite) {
-  return Get(vi, "kvxhw_get_arm_infinite", infinite, [](Instrument& in) { return Flag(in.model.cfg.arm.infinite); });
+  return GetOne(vi, "kvxhw_get_arm_infinite", infinite, [](Instrument& in) { return Flag(in.model.cfg.arm.infinite); });
 }
 
 ViStatus kvxhw_set_arm_infinite(ViSession vi, ViBoolean infinite) {
-  return Set(vi, "kvxhw_set_arm_infinite", ArgWriter().Int(infinite), [&](Instrument& in) {
+  return Change(vi, "kvxhw_set_arm_infinite", ArgWriter().Int(infinite), [&](Instrument& in) {
     in.model.cfg.arm.infinite = infinite != 0;
     return KVXHW_SUCCESS;
   });
 }
 
 ViStatus kvxhw_get_trigger_infinite(ViSession vi, ViBoolean* infinite) {
-  return Get(vi, "kvxhw_get_trigger_infinite", infinite,
+  return GetOne(vi, "kvxhw_get_trigger_infinite", infinite,
              [](Instrument& in) { return Flag(in.model.cfg.trig.infinite); });
 }
 
 ViStatus kvxhw_set_trigger_infinite(ViSession vi, ViBoolean infinite) {
-  return Set(vi, "kvxhw_set_trigger_infinite", ArgWriter().Int(infinite), [&](Instrument& in) {
+  return Change(vi, "kvxhw_set_trigger_infinite", ArgWriter().Int(infinite), [&](Instrument& in) {
     in.model.cfg.trig.infinite = infinite != 0;
     return KVXHW_SUCCESS;
   });
 }
 
 ViStatus kvxhw_get_trigger_timer(ViSession vi, ViReal64* seconds) {
-  return Get(vi, "kvxhw_get_trigger_timer", seconds, [](Instrument& in) { return Seconds(in.model.cfg.timer_interval); });
+  return GetOne(vi, "kvxhw_get_trigger_timer", seconds, [](Instrument& in) { return Seconds(in.model.cfg.timer_interval); });
 }
 
 ViStatus kvxhw_set_trigger_timer(ViSession vi, ViReal64 seconds) {
-  return Set(vi, "kvxhw_set_trigger_timer", ArgWriter().Real(seconds), [&](Instrument& in) {
+  return Change(vi, "kvxhw_set_trigger_timer", ArgWriter().Real(seconds), [&](Instrument& in) {
     if (!ValidInterval(seconds)) return KVXHW_ERROR_TIMER_INTERVAL;
     in.model.cfg.timer_interval = MicrosecondNanos(seconds);
     return KVXHW_SUCCESS;
@@ -191,7 +177,7 @@ ViStatus kvxhw_set_trigger_timer(ViSession vi, ViReal64 seconds) {
 }
 
 ViStatus kvxhw_set_trig_source_timer(ViSession vi, ViReal64 seconds) {
-  return Set(vi, "kvxhw_set_trig_source_timer", ArgWriter().Real(seconds), [&](Instrument& in) {
+  return Change(vi, "kvxhw_set_trig_source_timer", ArgWriter().Real(seconds), [&](Instrument& in) {
     if (!ValidInterval(seconds)) return KVXHW_ERROR_TIMER_INTERVAL;
     LayerConfig& trig = in.model.cfg.trig;
     trig.vtb = trig.dio = trig.lan = DetectionMasks{};
@@ -220,7 +206,7 @@ ViStatus kvxhw_set_alarm(ViSession vi, ViReal64 time_seconds, ViReal64 time_frac
                          ViInt32 repeat_count) {
   ArgWriter args;
   args.Real(time_seconds).Real(time_fraction).Real(period).Int(repeat_count);
-  return Set(vi, "kvxhw_set_alarm", args, [&](Instrument& in) {
+  return Change(vi, "kvxhw_set_alarm", args, [&](Instrument& in) {
     if (!(time_seconds >= 0.0 && time_seconds <= 4294967295.0) || !(time_fraction >= 0.0 && time_fraction < 1.0) ||
         !(period >= 0.0 && period <= kMaxSeconds) || repeat_count < 0) {
       return KVXHW_ERROR_INVALID_ALARM;

@@ -45,6 +45,22 @@ ViStatus Call(ViSession vi, const char* function, Access access, const ArgWriter
   }
 }
 
+// A getter of one value: checks the output, then stores value(instrument).
+template <class T, class F>
+ViStatus GetOne(ViSession vi, const char* function, T* out, F value) {
+  return Call(vi, function, Access::kRead, ArgWriter(), [&](Instrument& in, Session&, auto&) {
+    if (out == nullptr) return KVXHW_ERROR_NULL_POINTER;
+    *out = value(in);
+    return KVXHW_SUCCESS;
+  });
+}
+
+// A call that changes the instrument; `change(instrument)` gives the status.
+template <class F>
+ViStatus Change(ViSession vi, const char* function, const ArgWriter& args, F change) {
+  return Call(vi, function, Access::kWrite, args, [&](Instrument& in, Session&, auto&) { return change(in); });
+}
+
 // Small helpers for the bodies.
 inline ViStatus NeedAll() { return KVXHW_SUCCESS; }
 template <class P, class... Rest>

@@ -52,6 +52,53 @@ TEST_F(LinesTest, OutputsDriveTheLinesAndMasksAreChecked) {
   }
 }
 
+// Plain settings: what is written reads back, and any non-zero flag is 1.
+TEST_F(EmuTest, PlainSettingsReadBack) {
+  struct Mask {
+    ViStatus (*set)(ViSession, ViInt32);
+    ViStatus (*get)(ViSession, ViInt32*);
+  } masks[] = {{kvxhw_set_vtb_output, kvxhw_get_vtb_output},
+               {kvxhw_set_vtb_output_enable, kvxhw_get_vtb_output_enable},
+               {kvxhw_set_dio_output, kvxhw_get_dio_output},
+               {kvxhw_set_dio_output_enable, kvxhw_get_dio_output_enable},
+               {kvxhw_set_lan_eventlog_overflowmode, kvxhw_get_lan_eventlog_overflowmode}};
+  for (const Mask& m : masks) {
+    ViInt32 v = -1, value = m.set == kvxhw_set_lan_eventlog_overflowmode ? 1 : 0xA5;
+    ASSERT_EQ(0, m.set(vi_, value));
+    ASSERT_EQ(0, m.get(vi_, &v));
+    EXPECT_EQ(value, v);
+    EXPECT_EQ(KVXHW_ERROR_NULL_POINTER, m.get(vi_, nullptr));
+  }
+  struct Flag {
+    ViStatus (*set)(ViSession, ViBoolean);
+    ViStatus (*get)(ViSession, ViBoolean*);
+  } flags[] = {{kvxhw_set_arm_infinite, kvxhw_get_arm_infinite},
+               {kvxhw_set_trigger_infinite, kvxhw_get_trigger_infinite},
+               {kvxhw_set_init_cont, kvxhw_get_init_cont},
+               {kvxhw_set_alarm_enable, kvxhw_get_alarm_enable},
+               {kvxhw_set_lan_eventlog_enabled, kvxhw_get_lan_eventlog_enabled}};
+  for (const Flag& f : flags) {
+    ViBoolean v = 9;
+    ASSERT_EQ(0, f.set(vi_, 2));
+    ASSERT_EQ(0, f.get(vi_, &v));
+    EXPECT_EQ(1, v);
+    ASSERT_EQ(0, f.set(vi_, 0));
+    ASSERT_EQ(0, f.get(vi_, &v));
+    EXPECT_EQ(0, v);
+  }
+  // Trigger bus outputs that are enabled drive the lines read back as input.
+  ViInt32 in = -1;
+  ASSERT_EQ(0, kvxhw_set_vtb_output_enable(vi_, 0x0F));
+  Set("vtb_input", "240");
+  ASSERT_EQ(0, kvxhw_get_vtb_input(vi_, &in));
+  EXPECT_EQ(0x05 | 0xF0, in);  // 0xA5 on lines 0-3, the outside on 4-7
+  ViBoolean invert = 9;
+  ASSERT_EQ(0, kvxhw_set_dio_limit_event_invert(vi_, 7, 3));
+  ASSERT_EQ(0, kvxhw_get_dio_limit_event_invert(vi_, 7, &invert));
+  EXPECT_EQ(1, invert);
+  EXPECT_EQ(KVXHW_ERROR_INVALID_LINE, kvxhw_get_dio_limit_event_invert(vi_, -1, &invert));
+}
+
 TEST_F(LinesTest, EdgesPulsesAndLevelsTriggerPerDetection) {
   ViUInt16 vtb_rise[4] = {0x01, 0, 0, 0};
   TriggerOn(vtb_rise, kNone, kNone);

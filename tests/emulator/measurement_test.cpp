@@ -158,6 +158,13 @@ TEST_F(MeasurementTest, OpenTransducerReadsInfinityThroughTheOtdReads) {
   ASSERT_EQ(1, plain.count);
   EXPECT_GT(plain.readings[0], 1e37);  // overload, not infinity
   EXPECT_TRUE(std::isfinite(plain.readings[0]));
+  ASSERT_EQ(0, kvxhw_init_imm(vi_));
+  double sec, frac, rd[2];
+  ViInt32 scans = 0, n = 0;
+  ASSERT_EQ(0, kvxhw_read_fifo_otd(vi_, 1, &sec, &frac, &scans, 2, rd, &n, 1));
+  ASSERT_EQ(1, scans);
+  EXPECT_TRUE(std::isinf(rd[0]));
+  ASSERT_EQ(0, kvxhw_emu_advance(rsrc(), 1));
 
   // Without detection the open input floats near the block temperature.
   ASSERT_EQ(0, kvxhw_set_OTD_enable(vi_, &ch, 1, 0));
