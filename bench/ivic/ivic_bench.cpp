@@ -11,6 +11,8 @@
 #include <kvx.h>
 #include <kvxcom/comptr.hpp>
 
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -95,6 +97,58 @@ void BM_TableLookup(benchmark::State& state) {
 }
 BENCHMARK(BM_TableLookup);
 
+// Both paths in alternating slices of one loop, so that the load of a shared
+// machine falls on both alike, with slices of the platform calls a C call
+// makes (session registry, table look-up) beside them. The counters carry
+// the costs per call, the C layer's share over the COM call, and the part of
+// that share that is the C layer's own work.
+void BM_Interleaved(benchmark::State& state) {
+    Session& s = Shared();
+    void* data = nullptr;
+    ComPtr<IGlobalInterfaceTable> git;
+    CoCreateInstance(CLSID_StdGlobalInterfaceTable, nullptr, CLSCTX_INPROC_SERVER, IID_IGlobalInterfaceTable,
+                     reinterpret_cast<void**>(git.GetAddressOf()));
+    if (s.vi == 0 || !s.utility || !git || IviSession_GetDataPtr(s.vi, &data) != 0)
+        return state.SkipWithError("no session");
+    const auto cookie = static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(data));
+    using Clock = std::chrono::steady_clock;
+    constexpr int kSlice = 256;
+    Clock::duration com{}, c{}, registry{}, table{};
+    std::int64_t slices = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        for (int i = 0; i < kSlice; ++i) s.utility->Reset();
+        const auto t1 = Clock::now();
+        for (int i = 0; i < kSlice; ++i) kvx_reset(s.vi);
+        const auto t2 = Clock::now();
+        for (int i = 0; i < kSlice; ++i) {
+            IviSession_Lock(s.vi, nullptr);
+            IviSession_GetDataPtr(s.vi, &data);
+            IviSession_Unlock(s.vi, nullptr);
+        }
+        const auto t3 = Clock::now();
+        for (int i = 0; i < kSlice; ++i) {
+            ComPtr<IIviDriverUtility> u;
+            git->GetInterfaceFromGlobal(cookie, IID_IIviDriverUtility, reinterpret_cast<void**>(u.GetAddressOf()));
+        }
+        const auto t4 = Clock::now();
+        com += t1 - t0;
+        c += t2 - t1;
+        registry += t3 - t2;
+        table += t4 - t3;
+        ++slices;
+    }
+    const double calls = static_cast<double>(slices) * kSlice;
+    const auto per = [&](Clock::duration d) { return std::chrono::duration<double, std::nano>(d).count() / calls; };
+    state.counters["com_ns"] = per(com);
+    state.counters["c_ns"] = per(c);
+    state.counters["registry_ns"] = per(registry);
+    state.counters["table_ns"] = per(table);
+    state.counters["c_layer_over_com"] = (per(c) - per(com)) / per(com);
+    state.counters["own_ns"] = per(c) - per(com) - per(registry) - per(table);
+}
+BENCHMARK(BM_Interleaved);
+
 // Prints the ratios once the benchmarks have run.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -105,6 +159,9 @@ public:
                 ns_[r.run_name.function_name] = r.GetAdjustedCPUTime();
             else if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
                 ns_[r.run_name.function_name] = r.GetAdjustedCPUTime();
+            else
+                continue;
+            if (r.counters.count("c_layer_over_com") != 0) interleaved_ = r.counters;
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -118,6 +175,11 @@ public:
         if (registry > 0 && table > 0)
             std::printf("of the C layer's %.1f ns: session registry calls %.1f ns, table look-up %.1f ns, the rest %.1f ns\n",
                         c - com, registry, table, c - com - registry - table);
+        if (!interleaved_.empty())
+            std::printf("interleaved: kvx_reset %.1f ns, COM Reset %.1f ns; C layer over the COM call %.2f (limit 2.00);"
+                        " session registry %.1f ns, table look-up %.1f ns, own work %.1f ns\n",
+                        Counter("c_ns"), Counter("com_ns"), Counter("c_layer_over_com"), Counter("registry_ns"),
+                        Counter("table_ns"), Counter("own_ns"));
     }
 
 private:
@@ -128,6 +190,11 @@ private:
 
 private:
     std::map<std::string, double> ns_;
+    double Counter(const char* name) const {
+        const auto it = interleaved_.find(name);
+        return it == interleaved_.end() ? 0.0 : static_cast<double>(it->second);
+    }
+    benchmark::UserCounters interleaved_;
 };
 
 }  // namespace
