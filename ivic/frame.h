@@ -40,6 +40,11 @@
 //       return f.Call<IKelvixChannels>([&](IKelvixChannels* c) { return c->Query(ret.Addr()); }, ret);
 //   }
 //
+// Members take [in] arrays by address: pass a.Addr(). A function that calls
+// several members (one per selected instance, say) converts each member's
+// status with f.Convert(hr) inside its lambda and reports failures of its
+// own with f.Fail(status, text).
+//
 // Inputs are converted before the driver is looked up; a conversion failure
 // (memory, a negative array size) ends the call with its own session error
 // before the driver is contacted, as a null output pointer does.
