@@ -11,7 +11,8 @@ void ScanFifo::Reset(int channels, int cjc_values) {
     // Another layout: the old storage does not fit, start small again.
     readings_.reset();
     cjc_values_.reset();
-    times_.reset();
+    seconds_.reset();
+    fractions_.reset();
     open_.reset();
     cap_ = 0;
   }
@@ -25,19 +26,21 @@ void ScanFifo::Grow() {
   // Uninitialised on purpose: pages are touched only as scans arrive.
   std::unique_ptr<double[]> readings(new double[static_cast<size_t>(cap) * channels_]);
   std::unique_ptr<double[]> cjc(new double[static_cast<size_t>(cap) * cjc_]);
-  std::unique_ptr<Nanos[]> times(new Nanos[cap]);
+  std::unique_ptr<double[]> seconds(new double[cap]), fractions(new double[cap]);
   std::unique_ptr<uint64_t[]> open(new uint64_t[cap]);
   for (int i = 0; i < count_; ++i) {
     int from = (head_ + i) % cap_;
     std::memcpy(&readings[static_cast<size_t>(i) * channels_], &readings_[static_cast<size_t>(from) * channels_],
                 sizeof(double) * channels_);
     std::memcpy(&cjc[static_cast<size_t>(i) * cjc_], &cjc_values_[static_cast<size_t>(from) * cjc_], sizeof(double) * cjc_);
-    times[i] = times_[from];
+    seconds[i] = seconds_[from];
+    fractions[i] = fractions_[from];
     open[i] = open_[from];
   }
   readings_ = std::move(readings);
   cjc_values_ = std::move(cjc);
-  times_ = std::move(times);
+  seconds_ = std::move(seconds);
+  fractions_ = std::move(fractions);
   open_ = std::move(open);
   cap_ = cap;
   head_ = 0;
@@ -51,7 +54,9 @@ ScanFifo::Slot ScanFifo::Push(Nanos start) {
   if (count_ == cap_) Grow();
   int slot = (head_ + count_) % cap_;
   ++count_;
-  times_[slot] = start;
+  Nanos whole = start / kNanosPerSecond;
+  seconds_[slot] = static_cast<double>(whole);
+  fractions_[slot] = static_cast<double>(start - whole * kNanosPerSecond) / 1e9;
   open_[slot] = 0;
   return Slot{&readings_[static_cast<size_t>(slot) * channels_], &cjc_values_[static_cast<size_t>(slot) * cjc_], &open_[slot]};
 }
@@ -68,17 +73,14 @@ int ScanFifo::Pop(int n, double* seconds, double* fractions, double* readings, d
       std::memcpy(cjc + static_cast<size_t>(done) * cjc_, &cjc_values_[static_cast<size_t>(head_) * cjc_],
                   sizeof(double) * cjc_ * run);
     }
-    for (int i = 0; i < run; ++i) {
-      Nanos t = times_[head_ + i];
-      Nanos whole = t / kNanosPerSecond;
-      seconds[done + i] = static_cast<double>(whole);
-      fractions[done + i] = static_cast<double>(t - whole * kNanosPerSecond) / 1e9;
+    std::memcpy(seconds + done, &seconds_[head_], sizeof(double) * run);
+    std::memcpy(fractions + done, &fractions_[head_], sizeof(double) * run);
+    for (int i = 0; otd && i < run; ++i) {
       uint64_t open = open_[head_ + i];
-      if (otd && open != 0) {
-        double* scan = readings + static_cast<size_t>(done + i) * channels_;
-        for (int p = 0; p < channels_; ++p) {
-          if (open & (uint64_t{1} << p)) scan[p] = std::numeric_limits<double>::infinity();
-        }
+      if (open == 0) continue;
+      double* scan = readings + static_cast<size_t>(done + i) * channels_;
+      for (int p = 0; p < channels_; ++p) {
+        if (open & (uint64_t{1} << p)) scan[p] = std::numeric_limits<double>::infinity();
       }
     }
     head_ = (head_ + run) % cap_;

@@ -1,7 +1,8 @@
 // The instrument's scan FIFO: a ring of completed scans, each with its start
 // time, one reading per scan-list channel and optionally 12 CJC values.
-// Readings, CJC values and times live in separate contiguous rings so that a
-// large read is a couple of memcpy calls. Storage grows on demand up to the
+// Readings, CJC values and the two parts of the start times live in separate
+// contiguous rings, in the form a read delivers them, so that a large read
+// is a few memcpy calls. Storage grows on demand up to the
 // fixed capacity and is then reused.
 #pragma once
 
@@ -43,8 +44,7 @@ class ScanFifo {
 
   int channels_ = 0, cjc_ = 0;
   int cap_ = 0, head_ = 0, count_ = 0;
-  std::unique_ptr<double[]> readings_, cjc_values_;
-  std::unique_ptr<Nanos[]> times_;
+  std::unique_ptr<double[]> readings_, cjc_values_, seconds_, fractions_;
   std::unique_ptr<uint64_t[]> open_;
 };
 

@@ -79,6 +79,24 @@ void BM_Memcpy_10000x48(benchmark::State& state) {
 }
 BENCHMARK(BM_Memcpy_10000x48)->Unit(benchmark::kMicrosecond);
 
+// The same copy after other work has pushed the source out of the caches,
+// as the synthesis of the scans does before a read: the other end of the
+// range a read's copy can fall in.
+void BM_Memcpy_10000x48_Evicted(benchmark::State& state) {
+  size_t values = static_cast<size_t>(kScans) * kChannels + 2 * kScans;
+  std::vector<double> from(values, 1.0), to(values), other(4 * values);
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (size_t i = 0; i < values; ++i) from[i] = static_cast<double>(i);
+    for (size_t i = 0; i < other.size(); ++i) other[i] = static_cast<double>(i);
+    state.ResumeTiming();
+    std::memcpy(to.data(), from.data(), values * sizeof(double));
+    benchmark::DoNotOptimize(to.data());
+  }
+  state.SetBytesProcessed(state.iterations() * values * sizeof(double));
+}
+BENCHMARK(BM_Memcpy_10000x48_Evicted)->Unit(benchmark::kMicrosecond);
+
 // Synthesis: generating 2000 scans of 48 channels into the FIFO, per reading.
 void Synthesis(benchmark::State& state, const char* filter_hz, bool fixed) {
   constexpr int kSynthScans = 2000;
