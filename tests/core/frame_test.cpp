@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "com/repcap.h"
+#include "driver/kelvix.h"
 #include "driver/repcaps.h"
 #include "support.h"
 
@@ -160,8 +163,71 @@ TEST_F(FrameTest, SimulatedFixedAnswersAndNoEffectPuts) {
     EXPECT_EQ(model.Length(), 0u);
     EXPECT_EQ(As<IKelvix2Platform>(d.Get())->put_ConnectionTimout(5000), S_OK);
     EXPECT_EQ(As<IKelvixTrigger2>(d.Get())->put_TriggerSourceTimer(-1.0), S_OK);
-    // Members without a simulated form reach their implementation.
-    EXPECT_EQ(As<IKelvixMeasurement>(d.Get())->Initiate(), E_NOTIMPL);
+}
+
+// The driver class with a few implementations replaced by recorders, and a
+// session that needs no instrument library when not simulating, so that a
+// test sees which calls the frame hands on to their implementation.
+class ProbeKelvix : public Kelvix {
+public:
+    std::vector<std::string> reached;
+
+    HRESULT IKelvixArm_get_ArmCount(LONG* val) override { return Reach("get_ArmCount", val); }
+    HRESULT IKelvixArm_get_Immediate(VARIANT_BOOL* val) override { return Reach("get_Immediate", val); }
+    HRESULT IKelvixTime_get_IsMaster(VARIANT_BOOL* val) override { return Reach("get_IsMaster", val); }
+    HRESULT IKelvix2Platform_put_ConnectionTimout(LONG) override { return Reach("put_ConnectionTimout"); }
+    HRESULT IKelvixSystem_put_LXIDomain(LONG) override { return Reach("put_LXIDomain"); }
+    HRESULT IKelvixMeasurement_Initiate() override { return Reach("Initiate"); }
+
+protected:
+    HRESULT OpenIoHook() noexcept override { return S_OK; }
+    HRESULT IdentityHook() noexcept override { return S_OK; }
+
+private:
+    template <class V>
+    HRESULT Reach(const char* member, V* val) {
+        *val = 3;
+        return Reach(member);
+    }
+    HRESULT Reach(const char* member) {
+        reached.emplace_back(member);
+        return S_OK;
+    }
+};
+
+TEST_F(FrameTest, OnlyTheListedMembersTakeTheSimulatedPath) {
+    struct Case {
+        const char* options;
+        std::vector<std::string> reached;
+        LONG count;           // stored value, or the implementation's answer
+        VARIANT_BOOL master;  // fixed answer, or the implementation's answer
+    };
+    const Case cases[] = {
+        {"Simulate=true", {"get_Immediate", "Initiate"}, 0, VARIANT_TRUE},
+        {"Simulate=false",
+         {"get_ArmCount", "get_Immediate", "get_IsMaster", "put_ConnectionTimout", "put_LXIDomain", "Initiate"},
+         3,
+         3},
+    };
+    for (const Case& c : cases) {
+        ComPtr<IIviDriver> d;
+        ASSERT_EQ(com::CreateComObject<ProbeKelvix>(nullptr, IID_IIviDriver, reinterpret_cast<void**>(d.GetAddressOf())),
+                  S_OK);
+        BStr res = Text("Probe"), opt = Text(c.options);
+        ASSERT_EQ(d->Initialize(res.Get(), VARIANT_FALSE, VARIANT_FALSE, opt.Get()), S_OK) << c.options;
+        LONG count = -1;
+        VARIANT_BOOL immediate = 0, master = 0;
+        EXPECT_EQ(As<IKelvixArm>(d.Get())->get_ArmCount(&count), S_OK);
+        EXPECT_EQ(As<IKelvixArm>(d.Get())->get_Immediate(&immediate), S_OK);
+        EXPECT_EQ(As<IKelvixTime>(d.Get())->get_IsMaster(&master), S_OK);
+        EXPECT_EQ(As<IKelvix2Platform>(d.Get())->put_ConnectionTimout(5000), S_OK);
+        EXPECT_EQ(As<IKelvixSystem>(d.Get())->put_LXIDomain(7), S_OK);
+        EXPECT_EQ(As<IKelvixMeasurement>(d.Get())->Initiate(), S_OK);
+        EXPECT_EQ(dynamic_cast<ProbeKelvix*>(DriverOf(d.Get()))->reached, c.reached) << c.options;
+        EXPECT_EQ(count, c.count) << c.options;
+        EXPECT_EQ(master, c.master) << c.options;
+        EXPECT_EQ(immediate, 3) << c.options;
+    }
 }
 
 TEST_F(FrameTest, LxiDomainIsRangeTestedWhileRangeCheckingIsOn) {
