@@ -39,18 +39,45 @@ void FillSimulatedScans(const FetchLayout& layout, double* seconds, double* frac
     for (std::int64_t k = 0; k < cjcValues; ++k) cjc[k] = static_cast<double>(k);
 }
 
+namespace {
+
+// Copies n values between ranges that do not overlap. A scan holds a few
+// dozen values, too few for a call of memcpy to pay off 20000 times per
+// fetch, so the copies are fixed-size blocks the compiler emits in place.
+void CopyValues(double* __restrict to, const double* __restrict from, std::int64_t n) noexcept {
+    std::int64_t k = 0;
+    for (; k + 8 <= n; k += 8) std::memcpy(to + k, from + k, 8 * sizeof(double));
+    if (n - k >= 4) {
+        std::memcpy(to + k, from + k, 4 * sizeof(double));
+        k += 4;
+    }
+    if (n - k >= 2) {
+        std::memcpy(to + k, from + k, 2 * sizeof(double));
+        k += 2;
+    }
+    if (n - k >= 1) to[k] = from[k];
+}
+
+}  // namespace
+
 void InterleaveScans(const FetchLayout& layout, std::int32_t delivered, std::int32_t cjcDelivered, double* samples,
                      const double* cjc) noexcept {
     const std::int64_t c = layout.channels, j = layout.cjc, width = c + j;
     if (j == 0) return;
     // Back to front: scan s moves to s x width >= s x c, past every scan
-    // before it that still waits at its packed place.
+    // before it that still waits at its packed place. Only the first few
+    // scans (s x j < c) overlap their own new place.
     for (std::int64_t s = std::int64_t{delivered} - 1; s >= 0; --s) {
         double* scan = samples + s * width;
-        if (s > 0 && c > 0) std::memmove(scan, samples + s * c, static_cast<std::size_t>(c) * sizeof(double));
+        const double* packed = samples + s * c;
+        if (s * j >= c) {
+            CopyValues(scan, packed, c);
+        } else if (s > 0) {
+            std::memmove(scan, packed, static_cast<std::size_t>(c) * sizeof(double));
+        }
         const std::int64_t have = std::clamp<std::int64_t>(std::int64_t{cjcDelivered} - s * j, 0, j);
-        if (have > 0) std::memcpy(scan + c, cjc + s * j, static_cast<std::size_t>(have) * sizeof(double));
-        std::memset(scan + c + have, 0, static_cast<std::size_t>(j - have) * sizeof(double));
+        CopyValues(scan + c, cjc + s * j, have);
+        if (have < j) std::fill(scan + c + have, scan + width, 0.0);
     }
 }
 

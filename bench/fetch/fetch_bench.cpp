@@ -1,0 +1,179 @@
+// A fetch of 10000 scans of 48 channels with CJC values through the C
+// function kvx_FetchEx, against two floors measured in the same run: the
+// same read done by calling the instrument library directly, and a memcpy of
+// the bytes the fetch hands out. The driver's own time is the fetch minus
+// the direct read (layout, array creation, copies into the caller's
+// buffers); it is quoted as a multiple of the memcpy. The driver's extra
+// peak heap during one fetch is quoted as a multiple of the output size.
+//
+// Every iteration first fills the instrument's FIFO outside the timed
+// region (an acquisition run to its end under the emulator's virtual clock),
+// so both reads only take scans out of the FIFO.
+#include <benchmark/benchmark.h>
+#include <kvx.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "emulator/kvxhw_emu.h"
+#include "heap_meter.h"
+#include "kvxhw.h"
+
+namespace {
+
+constexpr int kScans = 10000;
+constexpr int kChannels = 48;
+constexpr int kCjc = 12;
+constexpr int kWidth = kChannels + kCjc;
+constexpr const char* kResource = "TCPIP0::fetch-bench::INSTR";
+constexpr std::size_t kOutputBytes = sizeof(double) * (2 * std::size_t{kScans} + std::size_t{kScans} * kWidth);
+
+// The emulated instrument with all 48 channels scanned fast, CJC values on,
+// one driver session and one library session to run the acquisitions.
+struct Bench {
+    ViSession vi = 0;
+    ViSession lib = 0;
+
+    Bench() {
+        kvxhw_emu_reset();
+        kvxhw_emu_set(kResource, "clock", "virtual");
+        kvxhw_emu_set(kResource, "scan_rate_hz", "100000");
+        if (kvx_InitWithOptions(const_cast<ViRsrc>(kResource), VI_FALSE, VI_FALSE, "", &vi) != VI_SUCCESS ||
+            kvxhw_init(kResource, 0, 0, &lib) != 0 ||
+            kvx_ConfigureFIFOConfiguration(vi, VI_TRUE, VI_FALSE, KVX_VAL_TEMPERATURE_UNITS_CELSIUS, VI_TRUE) != 0 ||
+            kvxhw_set_trigger_count(lib, kScans) != 0) {
+            std::fprintf(stderr, "fetch bench: the emulated instrument could not be set up\n");
+            std::abort();
+        }
+    }
+    ~Bench() {
+        kvxhw_close(lib);
+        kvx_close(vi);
+        kvxhw_emu_reset();
+    }
+    // One acquisition run to its end: every scan is in the FIFO.
+    bool Fill() {
+        kvxhw_emu_advance(kResource, 0.01);
+        if (kvxhw_init_imm(lib) != 0) return false;
+        kvxhw_emu_advance(kResource, kScans * 1e-5 + 0.001);
+        ViInt32 count = 0;
+        return kvxhw_get_fifo_count(lib, &count) == 0 && count == kScans;
+    }
+};
+
+struct Output {
+    std::vector<double> seconds = std::vector<double>(kScans, 1.0);
+    std::vector<double> fractions = std::vector<double>(kScans, 1.0);
+    std::vector<double> samples = std::vector<double>(std::size_t{kScans} * kWidth, 1.0);
+};
+
+ViStatus FetchEx(ViSession vi, Output& o, ViInt32* scans) {
+    ViInt32 nSec = 0, nFrac = 0, nSamples = 0, actual = 0;
+    return kvx_FetchEx(vi, 0, kScans, kScans, o.seconds.data(), &nSec, kScans, o.fractions.data(), &nFrac,
+                       kScans * kWidth, o.samples.data(), &nSamples, &actual, scans);
+}
+
+std::map<std::string, double> g_memory;
+
+void BM_Memcpy_OutputBytes(benchmark::State& state) {
+    std::vector<char> from(kOutputBytes), to(kOutputBytes);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::memset(from.data(), static_cast<int>(state.iterations() & 0x7F), from.size());
+        state.ResumeTiming();
+        std::memcpy(to.data(), from.data(), kOutputBytes);
+        benchmark::DoNotOptimize(to.data());
+    }
+    state.SetBytesProcessed(state.iterations() * kOutputBytes);
+}
+
+void BM_LibraryReadFifoEx(benchmark::State& state) {
+    Bench b;
+    std::vector<double> seconds(kScans), fractions(kScans), readings(std::size_t{kScans} * kChannels),
+        cjc(std::size_t{kScans} * kCjc);
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!b.Fill()) state.SkipWithError("the FIFO could not be filled");
+        state.ResumeTiming();
+        ViInt32 scans = 0, nReadings = 0, nCjc = 0;
+        kvxhw_read_fifoEx(b.lib, kScans, seconds.data(), fractions.data(), &scans, kScans * kChannels,
+                          readings.data(), &nReadings, kScans * kCjc, cjc.data(), &nCjc, 0);
+        benchmark::DoNotOptimize(readings.data());
+        if (scans != kScans) state.SkipWithError("short read");
+    }
+}
+
+void BM_DriverFetchEx(benchmark::State& state) {
+    Bench b;
+    Output out;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!b.Fill()) state.SkipWithError("the FIFO could not be filled");
+        state.ResumeTiming();
+        ViInt32 scans = 0;
+        if (FetchEx(b.vi, out, &scans) != VI_SUCCESS || scans != kScans) state.SkipWithError("fetch failed");
+        benchmark::DoNotOptimize(out.samples.data());
+    }
+    // One more fetch, untimed, for the heap it takes beyond what was held before it.
+    b.Fill();
+    std::int64_t before = kvx::bench::HeapBytesNow();
+    kvx::bench::RestartHeapPeak();
+    ViInt32 scans = 0;
+    FetchEx(b.vi, out, &scans);
+    g_memory["extra_peak_bytes"] = static_cast<double>(kvx::bench::HeapBytesPeak() - before);
+    state.counters["extra_peak_MB"] = g_memory["extra_peak_bytes"] / 1e6;
+}
+
+BENCHMARK(BM_Memcpy_OutputBytes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LibraryReadFifoEx)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DriverFetchEx)->Unit(benchmark::kMicrosecond);
+
+// Keeps each benchmark's CPU time per iteration (the fastest repetition,
+// when repeated) while printing as usual: on a shared machine the wall time
+// also counts the time the process waited for a core.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs) {
+            if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
+            double t = r.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
+            auto [it, fresh] = seconds_.emplace(r.run_name.function_name, t);
+            if (!fresh && t < it->second) it->second = t;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    bool Has(const char* name) const { return seconds_.count(name) != 0; }
+    double Seconds(const char* name) const { return seconds_.at(name); }
+
+private:
+    std::map<std::string, double> seconds_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    if (!reporter.Has("BM_Memcpy_OutputBytes") || !reporter.Has("BM_LibraryReadFifoEx") ||
+        !reporter.Has("BM_DriverFetchEx"))
+        return 0;  // a filter left out a part of the comparison
+    const double memcpyTime = reporter.Seconds("BM_Memcpy_OutputBytes");
+    const double driverTime = reporter.Seconds("BM_DriverFetchEx") - reporter.Seconds("BM_LibraryReadFifoEx");
+    const double timeRatio = driverTime / memcpyTime;
+    const double memoryRatio = g_memory["extra_peak_bytes"] / static_cast<double>(kOutputBytes);
+    std::printf("\noutput of one fetch: %zu bytes (%d scans x (%d readings + %d CJC values) + 2 x %d start times)\n",
+                kOutputBytes, kScans, kChannels, kCjc, kScans);
+    std::printf("driver's own time (FetchEx - library read): %.1f us = %.2f x memcpy of the output (%.1f us); "
+                "limit 3\n",
+                driverTime * 1e6, timeRatio, memcpyTime * 1e6);
+    std::printf("driver's extra peak heap during one fetch: %.0f bytes = %.2f x the output size; limit 3\n",
+                g_memory["extra_peak_bytes"], memoryRatio);
+    return 0;
+}
