@@ -1,0 +1,188 @@
+// The C functions of measurement, fetch and the arm/trigger sources, and one
+// acquisition end to end through them: channels configured, a timer-
+// triggered acquisition of N scans under the emulator's virtual clock,
+// fetched in two parts.
+#include <gtest/gtest.h>
+#include <kvx.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "emulator/kvxhw_emu.h"
+#include "kvxhw.h"
+
+namespace {
+
+constexpr const char* kResource = "TCPIP::kelvix-ivic-measurement::INSTR";
+
+class MeasurementCTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        kvxhw_emu_reset();
+        ASSERT_EQ(kvxhw_emu_set(kResource, "clock", "virtual"), 0);
+        ASSERT_EQ(kvx_InitWithOptions(const_cast<ViRsrc>(kResource), VI_FALSE, VI_FALSE, "", &vi_), VI_SUCCESS);
+        kvxhw_emu_clear_log(kResource);
+    }
+    void TearDown() override {
+        if (vi_ != 0) kvx_close(vi_);
+        kvxhw_emu_reset();
+    }
+    std::string Error() {
+        ViStatus code = 0;
+        char text[512] = {};
+        kvx_GetError(vi_, &code, sizeof text, text);
+        return text;
+    }
+    static int Calls(const char* function) { return kvxhw_emu_call_count(kResource, function); }
+
+    ViSession vi_ = 0;
+};
+
+TEST_F(MeasurementCTest, NullOutputsEndTheCallBeforeTheInstrument) {
+    double buffer[8];
+    ViInt32 n = 0, actual = 0, val = 0;
+    ViBoolean b = 0;
+    ViInt32 d[8];
+    ViBoolean e[8];
+    struct Case {
+        std::function<ViStatus()> call;
+        const char* parameter;
+    } cases[] = {
+        {[&] { return kvx_Fetch(vi_, 1, 8, buffer, &n, 8, buffer, &n, 8, buffer, nullptr, &actual, 0, &val); },
+         "SamplesActualSize"},
+        {[&] { return kvx_Fetch(vi_, 1, 8, buffer, nullptr, 8, buffer, &n, 8, buffer, nullptr, &actual, 0, &val); },
+         "StartTimesSecondsActualSize"},
+        {[&] { return kvx_FetchEx(vi_, 0, 1, 8, buffer, &n, 8, buffer, nullptr, 8, buffer, &n, &actual, &val); },
+         "StartTimesFractionsActualSize"},
+        {[&] { return kvx_FetchOTDEx(vi_, 0, 1, 8, buffer, &n, 8, buffer, &n, 8, buffer, &n, nullptr, &val); },
+         "ActualSamples"},
+        {[&] { return kvx_FetchEx(vi_, 0, 1, 8, buffer, &n, 8, buffer, &n, 8, buffer, &n, &actual, nullptr); }, "Val"},
+        {[&] { return kvx_QueryFIFOConfiguration(vi_, &b, &b, &n, nullptr); }, "Blocking"},
+        {[&] {
+             return kvx_QueryTriggerSources(vi_, 8, d, &n, 8, e, &n, 8, d, &n, 8, e, nullptr, 8, d, &n, 8, e, &n, &b,
+                                            nullptr);
+         },
+         "DigitalIOEnabledsActualSize"},
+        {[&] {
+             return kvx_QueryArmSources(vi_, 8, d, &n, 8, e, &n, 8, d, &n, 8, e, &n, 8, d, &n, 8, e, &n, &b, nullptr);
+         },
+         "Immediate"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.call(), KVX_ERROR_NULL_POINTER) << c.parameter;
+        EXPECT_EQ(Error(), std::string("Parameter ") + c.parameter + " is VI_NULL.");
+    }
+    EXPECT_EQ(Calls("*"), 0);
+}
+
+TEST_F(MeasurementCTest, FifoConfigurationAndSourcesRoundTrip) {
+    ASSERT_EQ(kvx_ConfigureFIFOConfiguration(vi_, 5, VI_FALSE, KVX_VAL_TEMPERATURE_UNITS_FAHRENHEIT, VI_TRUE),
+              VI_SUCCESS);
+    ViBoolean cjc = 0, timestamp = 9, blocking = 0;
+    ViInt32 units = 9;
+    ASSERT_EQ(kvx_QueryFIFOConfiguration(vi_, &cjc, &timestamp, &units, &blocking), VI_SUCCESS);
+    EXPECT_EQ(cjc, VI_TRUE);
+    EXPECT_EQ(timestamp, VI_FALSE);
+    EXPECT_EQ(units, KVX_VAL_TEMPERATURE_UNITS_FAHRENHEIT);
+    EXPECT_EQ(blocking, VI_TRUE);
+    EXPECT_EQ(kvx_ConfigureFIFOConfiguration(vi_, 0, 0, 3, 0), (ViStatus)0xBFFA0010);
+    EXPECT_EQ(Error(), "Kelvix: Invalid value '3' for method 'ConfigureFIFOConfiguration', parameter 'TemperatureUnits'.");
+
+    ViInt32 busDet[] = {KVX_VAL_DETECTION_FALL, KVX_VAL_DETECTION_HIGH};
+    ViBoolean busEn[] = {VI_TRUE, 1};  // any non-zero ViBoolean is true
+    ViInt32 none[1] = {0};
+    ViBoolean off[1] = {VI_FALSE};
+    ASSERT_EQ(kvx_ConfigureArmSources(vi_, 2, busDet, 2, busEn, 0, none, 0, off, 1, none, 1, off, VI_FALSE, VI_TRUE),
+              VI_SUCCESS);
+    // Buffers of 3 take the first 3 of the 8 elements.
+    ViInt32 det[3][3], detActual[3];
+    ViBoolean en[3][3], timer = VI_TRUE, immediate = VI_FALSE;
+    ViInt32 enActual[3];
+    ASSERT_EQ(kvx_QueryArmSources(vi_, 3, det[0], &detActual[0], 3, en[0], &enActual[0], 3, det[1], &detActual[1], 3,
+                                  en[1], &enActual[1], 3, det[2], &detActual[2], 3, en[2], &enActual[2], &timer,
+                                  &immediate),
+              VI_SUCCESS);
+    EXPECT_EQ(detActual[0], 3);
+    EXPECT_EQ(enActual[2], 3);
+    EXPECT_EQ(std::vector<ViInt32>(det[0], det[0] + 3), (std::vector<ViInt32>{1, 2, 0}));
+    EXPECT_EQ(std::vector<ViBoolean>(en[0], en[0] + 3), (std::vector<ViBoolean>{VI_TRUE, VI_TRUE, VI_FALSE}));
+    EXPECT_EQ(timer, VI_FALSE);
+    EXPECT_EQ(immediate, VI_TRUE);
+    // A missing array is the driver's E_INVALIDARG, which has no IVI-C counterpart; its text still travels.
+    EXPECT_EQ(kvx_ConfigureTriggerSources(vi_, 0, nullptr, 0, off, 0, none, 0, off, 0, none, 0, off, 0, 0),
+              KVX_ERROR_UNMAPPED);
+    EXPECT_NE(Error().find("'TriggerBusDetections'"), std::string::npos);
+    EXPECT_EQ(Calls("kvxhw_set_trigger_sourceEx"), 0);
+}
+
+// Acquisition end to end. The trigger count and the timer interval have no C
+// function of their own (they are attributes), so a second library session
+// on the same emulated instrument sets them.
+TEST_F(MeasurementCTest, TimedAcquisitionFetchedInTwoParts) {
+    constexpr int kScans = 10;
+    constexpr double kInterval = 0.25;
+    ViInt32 channels[] = {1, 2, 5};  // ascending: the order of each scan
+    const double fixed[] = {100.0, -20.0, 350.0};
+    for (int i = 0; i < 3; ++i) {
+        std::string ch = std::to_string(channels[i] - 1);
+        ASSERT_EQ(kvxhw_emu_set(kResource, ("wired." + ch).c_str(), "K"), 0);
+        ASSERT_EQ(kvxhw_emu_set(kResource, ("temperature." + ch).c_str(), std::to_string(fixed[i]).c_str()), 0);
+    }
+    ASSERT_EQ(kvxhw_emu_set(kResource, "cjc_temperature", "24.5"), 0);
+
+    ViInt32 list[] = {5, 1, 2};
+    ASSERT_EQ(kvx_ConfigureChannels(vi_, 3, list), VI_SUCCESS) << Error();
+    ASSERT_EQ(kvx_ConfigureChannelsConversions(vi_, 3, list, 2 /* type K */), VI_SUCCESS) << Error();
+    ASSERT_EQ(kvx_ConfigureFIFOConfiguration(vi_, VI_TRUE, VI_FALSE, KVX_VAL_TEMPERATURE_UNITS_CELSIUS, VI_TRUE),
+              VI_SUCCESS);
+    ViInt32 none[1] = {0};
+    ViBoolean off[1] = {VI_FALSE};
+    ASSERT_EQ(kvx_ConfigureTriggerSources(vi_, 0, none, 0, off, 0, none, 0, off, 0, none, 0, off, VI_TRUE, VI_FALSE),
+              VI_SUCCESS);
+    ViSession lib = 0;
+    ASSERT_EQ(kvxhw_init(kResource, 0, 0, &lib), 0);
+    ASSERT_EQ(kvxhw_set_trigger_count(lib, kScans), 0);
+    ASSERT_EQ(kvxhw_set_trigger_timer(lib, kInterval), 0);
+    kvxhw_close(lib);
+    ASSERT_EQ(kvx_MeasurementInitiate(vi_), VI_SUCCESS);
+
+    constexpr int kWidth = 3 + 12;
+    std::vector<double> seconds(kScans), fractions(kScans), samples(kScans * kWidth);
+    int got = 0;
+    for (int part : {4, kScans - 4}) {
+        ViInt32 nSec = -1, nFrac = -1, nSamples = -1, actual = -1, scans = -1;
+        ASSERT_EQ(kvx_FetchEx(vi_, 5, part, part, &seconds[got], &nSec, part, &fractions[got], &nFrac,
+                              part * kWidth, &samples[got * kWidth], &nSamples, &actual, &scans),
+                  VI_SUCCESS)
+            << Error();
+        EXPECT_EQ(scans, part);
+        EXPECT_EQ(actual, part * kWidth);
+        EXPECT_EQ(nSec, part);
+        EXPECT_EQ(nFrac, part);
+        EXPECT_EQ(nSamples, part * kWidth);
+        got += scans;
+    }
+    ASSERT_EQ(got, kScans);
+    for (int s = 0; s < kScans; ++s) {
+        if (s > 0) {
+            double step = (seconds[s] - seconds[s - 1]) + (fractions[s] - fractions[s - 1]);
+            EXPECT_NEAR(step, kInterval, 1e-6) << "scan " << s;
+        }
+        EXPECT_GE(fractions[s], 0.0);
+        EXPECT_LT(fractions[s], 1.0);
+        for (int p = 0; p < 3; ++p) EXPECT_NEAR(samples[s * kWidth + p], fixed[p], 0.05) << s << "/" << p;
+        for (int p = 3; p < kWidth; ++p) EXPECT_DOUBLE_EQ(samples[s * kWidth + p], 24.5) << s << "/" << p;
+    }
+    // Nothing is left, and a fetch that finds nothing keeps its zeros.
+    ViInt32 nSec = -1, nFrac = -1, nSamples = -1, actual = -1, scans = -1;
+    double one[1] = {7}, oneFrac[1] = {7}, oneScan[kWidth];
+    ASSERT_EQ(kvx_Fetch(vi_, 1, 1, one, &nSec, 1, oneFrac, &nFrac, kWidth, oneScan, &nSamples, &actual, 0, &scans),
+              VI_SUCCESS);
+    EXPECT_EQ(scans, 0);
+    EXPECT_EQ(actual, 0);
+    EXPECT_EQ(one[0], 0.0);
+}
+
+}  // namespace
