@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "com/repcap.h"
 #include "driver/identity.h"
 #include "framework/library_status.h"
 
@@ -41,6 +42,13 @@ std::string_view CDriver::InstrumentModel() const noexcept {
 
 bool CDriver::ModelSupported() const noexcept {
     return Initialized() && FindModelFamily(options_.model) != nullptr;
+}
+
+void CDriver::ForEachChild(ChildVisitor visit, void* context) noexcept {
+    for (const CRepCapKindInfo& kind : RepCapKinds()) {
+        if (const std::vector<CRepCapEntry>* list = repCaps_.Find(kind.kind))
+            for (const CRepCapEntry& e : *list) visit(*e.node, context);
+    }
 }
 
 // ---- Initialize ---------------------------------------------------------------

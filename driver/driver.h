@@ -106,6 +106,8 @@ protected:
     virtual void ClearDriverCaches() noexcept {}
     // IIviDriverUtility::Reset through this object's own COM entry.
     virtual HRESULT CallOwnReset() noexcept = 0;
+    // The repeated-capability instances of the open session, kind by kind.
+    void ForEachChild(ChildVisitor visit, void* context) noexcept override;
 
 private:
     HRESULT InitializeSteps(BSTR resourceName, VARIANT_BOOL idQuery, VARIANT_BOOL reset, BSTR optionString);

@@ -36,6 +36,11 @@ void CNode::PopCallContext() noexcept {
     if (!contexts_.empty()) contexts_.pop_back();
 }
 
+void CNode::InvalidateAll() noexcept {
+    store_.InvalidateAll();
+    ForEachChild([](CNode& child, void*) noexcept { child.InvalidateAll(); }, nullptr);
+}
+
 std::size_t CNode::CallDepth() const noexcept {
     std::lock_guard<std::mutex> guard(contextLock_);
     return contexts_.size();

@@ -68,11 +68,17 @@ public:
     void PopCallContext() noexcept;
     std::size_t CallDepth() const noexcept;
 
-    // Invalidates every simulated value of this node and of the nodes below it.
-    virtual void InvalidateAll() noexcept { store_.InvalidateAll(); }
+    // Invalidates every simulated value of this node, then of each node below
+    // it, depth first. Runs under this node's lock only: calls on an attached
+    // instance hold its root's lock too, so its store is not in use meanwhile.
+    void InvalidateAll() noexcept;
 
 protected:
     CNode();
+
+    // Calls `visit(child, context)` for each node directly below this one.
+    using ChildVisitor = void (*)(CNode& child, void* context) noexcept;
+    virtual void ForEachChild(ChildVisitor, void*) noexcept {}
 
 private:
     std::recursive_mutex lock_;

@@ -9,6 +9,7 @@
 
 #include "com/repcap.h"
 #include "driver/kelvix.h"
+#include "driver/repcaps_collections.h"
 #include "driver/repcaps.h"
 #include "support.h"
 
@@ -143,6 +144,42 @@ TEST_F(FrameTest, SimulatedStoredValuesAreKeptPerObject) {
     EXPECT_EQ(v, 0);
 }
 
+// InvalidateAllAttributes and put_Cache(false) empty the simulated values of
+// the driver object and of every instance the session built.
+TEST_F(FrameTest, InvalidatingReachesEveryInstance) {
+    using Invalidate = std::function<HRESULT(IIviDriverOperation*)>;
+    const std::pair<const char*, Invalidate> cases[] = {
+        {"InvalidateAllAttributes", [](IIviDriverOperation* op) { return op->InvalidateAllAttributes(); }},
+        {"put_Cache(false)", [](IIviDriverOperation* op) { return op->put_Cache(VARIANT_FALSE); }},
+    };
+    for (const auto& [name, invalidate] : cases) {
+        ComPtr<IIviDriver> d = NewSimulatedDriver();
+        const std::vector<CRepCapEntry>* channels = RepCapInstances(*DriverOf(d.Get()), RepCapKind::Channel);
+        const std::vector<CRepCapEntry>* lines = RepCapInstances(*DriverOf(d.Get()), RepCapKind::TriggerBusChannel);
+        ASSERT_TRUE(channels != nullptr && channels->size() > 1 && lines != nullptr && !lines->empty());
+        auto first = As<IKelvixChannel>(channels->front().object.Get());
+        auto last = As<IKelvixChannel>(channels->back().object.Get());
+        auto line = As<IKelvixTriggerBusChannel>(lines->front().object.Get());
+        ASSERT_EQ(first->put_Range(2.5), S_OK);
+        ASSERT_EQ(last->put_Range(7.5), S_OK);
+        ASSERT_EQ(line->put_OutputEnabled(VARIANT_TRUE), S_OK);
+        ASSERT_EQ(As<IKelvixArm>(d.Get())->put_ArmCount(4), S_OK);
+
+        ASSERT_EQ(invalidate(As<IIviDriverOperation>(d.Get()).Get()), S_OK) << name;
+        double range = -1;
+        VARIANT_BOOL enabled = VARIANT_TRUE;
+        LONG count = -1;
+        EXPECT_EQ(first->get_Range(&range), S_OK);
+        EXPECT_EQ(range, 0.0) << name;
+        EXPECT_EQ(last->get_Range(&range), S_OK);
+        EXPECT_EQ(range, 0.0) << name;
+        EXPECT_EQ(line->get_OutputEnabled(&enabled), S_OK);
+        EXPECT_EQ(enabled, VARIANT_FALSE) << name;
+        EXPECT_EQ(As<IKelvixArm>(d.Get())->get_ArmCount(&count), S_OK);
+        EXPECT_EQ(count, 0) << name;
+    }
+}
+
 TEST_F(FrameTest, SimulatedFixedAnswersAndNoEffectPuts) {
     ComPtr<IIviDriver> d = NewSimulatedDriver();
     VARIANT_BOOL b = 0;
@@ -265,7 +302,7 @@ TEST_F(FrameTest, CallContextStackIsEmptyAfterEveryKindOfCall) {
     opt = Text("Simulate=true");
     ASSERT_EQ(d->Initialize(res.Get(), VARIANT_FALSE, VARIANT_FALSE, opt.Get()), S_OK);
     As<IKelvixArm>(d.Get())->get_ArmCount(nullptr);       // null pointer
-    As<IKelvixMeasurement>(d.Get())->Abort();             // implementation fails
+    EXPECT_EQ(As<IIviDriverUtility>(d.Get())->LockObject(), (HRESULT)0x80047011);  // implementation fails
     As<IKelvixSystem>(d.Get())->put_LXIDomain(999);       // range test
     As<IKelvixArm>(d.Get())->get_ArmCount(&v);            // simulated success
     EXPECT_EQ(core->CallDepth(), 0u);
