@@ -1,0 +1,39 @@
+#pragma once
+// What kvxscan is asked to do, from its command line.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kvxscan {
+
+struct ScanOptions {
+    std::string resource = "TCPIP0::kelvix-emulated::INSTR";
+    bool simulate = false;
+    std::string optionString;
+    std::vector<int> channels;      // ascending, from --channels
+    int conversion = 2;             // the driver's conversion code (2: type K)
+    std::string typeName = "K";     // as the user wrote it, for messages
+    bool fahrenheit = false;
+    std::optional<int> filterCode;  // the driver's filter code, when asked for
+    bool reportCjc = false;
+    int scans = 10;
+    double interval = 1.0;          // seconds between scan starts
+    bool continuous = false;
+    std::string csvPath;            // empty: no CSV; "-": standard output
+    std::string plotPath;           // empty: no plot
+
+    bool Volts() const { return conversion == 0; }
+    // The option string handed to the driver: --option-string plus Simulate.
+    std::string DriverOptions() const;
+    // Unit labels of the readings and of the CJC values.
+    std::string ReadingUnit() const;
+    std::string TemperatureUnit() const;
+};
+
+// Fills `out` from the command line. Returns -1 to go on, or the exit status
+// when the program should end now (help shown: 0; a bad command line: the
+// message has been printed and the status is non-zero).
+int ParseCommandLine(int argc, char** argv, ScanOptions& out);
+
+}  // namespace kvxscan
