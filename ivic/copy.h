@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
+#include <type_traits>
 
 #include "ivic/status.h"
 
@@ -83,7 +85,12 @@ ViStatus CopyArray(SAFEARRAY* array, ViInt32 bufferSize, T* buffer, ViInt32* act
     void* data = nullptr;
     if (FAILED(SafeArrayAccessData(array, &data))) return kUnmappedStatus;
     const auto* src = static_cast<const typename E::Com*>(data);
-    for (std::int64_t i = 0; i < n; ++i) buffer[i] = E::ToC(src[i]);
+    // Numbers stored alike on both sides are one block copy (a fetch hands
+    // out millions of them); booleans always need their conversion.
+    if constexpr (std::is_same_v<T, typename E::Com> && !std::is_same_v<T, ViBoolean>)
+        std::memcpy(buffer, src, static_cast<std::size_t>(n) * sizeof(T));
+    else
+        for (std::int64_t i = 0; i < n; ++i) buffer[i] = E::ToC(src[i]);
     SafeArrayUnaccessData(array);
     if (actual != nullptr) *actual = static_cast<ViInt32>(n);
     return VI_SUCCESS;
