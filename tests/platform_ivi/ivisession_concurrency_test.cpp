@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <future>
 #include <set>
 #include <thread>
@@ -93,6 +94,71 @@ TEST_F(LockedSession, DisposeWaitsForTheHolderAndReleasesWaiters) {
     void* data = nullptr;
     EXPECT_EQ(IviSession_GetDataPtr(vi, &data), IVI_ERROR_INVALID_SESSION_HANDLE);
     vi = 0;
+}
+
+// Sessions come and go on one thread while others keep calling with the
+// handles they last saw, so calls race with Dispose and meet handles whose
+// session has just gone. Every call either works on the very session it
+// names or is refused as an invalid handle: a lock once taken is released
+// by its Unlock, a data pointer read is the one of the session named, and
+// no call leaves a later session locked.
+TEST(IviSessionConcurrency, CallsRacingWithDisposeSeeTheirSessionOrNone) {
+    constexpr int kWorkers = 3, kSessions = 3000;
+    const auto mark = [](ViSession vi) { return reinterpret_cast<void*>(std::uintptr_t{vi} * 2 + 1); };
+    std::atomic<ViSession> current{0};
+    std::atomic<bool> stop{false};
+    std::atomic<int> faults{0};
+    std::vector<std::thread> workers;
+    for (int w = 0; w < kWorkers; ++w)
+        workers.emplace_back([&] {
+            while (!stop.load()) {
+                const ViSession vi = current.load();
+                if (vi == 0) continue;
+                void* data = nullptr;
+                ViStatus st = IviSession_Lock(vi, nullptr);
+                if (st == VI_SUCCESS) {
+                    // Dispose waits for this lock, so the session stays.
+                    if (IviSession_GetDataPtr(vi, &data) != VI_SUCCESS || data != mark(vi)) ++faults;
+                    if (IviSession_SetError(vi, -1, "held") != VI_SUCCESS) ++faults;
+                    if (IviSession_Unlock(vi, nullptr) != VI_SUCCESS) ++faults;
+                } else if (st != IVI_ERROR_INVALID_SESSION_HANDLE) {
+                    ++faults;
+                }
+                st = IviSession_GetDataPtr(vi, &data);
+                if (st == VI_SUCCESS ? data != mark(vi) : st != IVI_ERROR_INVALID_SESSION_HANDLE) ++faults;
+                ViStatus code = 0;
+                char text[8];
+                st = IviSession_GetError(vi, sizeof text, &code, text);
+                if (st != VI_SUCCESS && st != IVI_ERROR_INVALID_SESSION_HANDLE) ++faults;
+            }
+        });
+    std::vector<ViSession> handles;
+    for (int i = 0; i < kSessions; ++i) {
+        ViSession vi = 0;
+        ASSERT_EQ(IviSession_New(&vi), VI_SUCCESS);
+        ASSERT_EQ(IviSession_SetDataPtr(vi, mark(vi)), VI_SUCCESS);
+        current.store(vi);
+        std::this_thread::yield();
+        EXPECT_EQ(IviSession_Dispose(vi), VI_SUCCESS);
+        handles.push_back(vi);
+    }
+    stop.store(true);
+    for (auto& th : workers) th.join();
+    EXPECT_EQ(faults.load(), 0);
+    EXPECT_EQ(std::set<ViSession>(handles.begin(), handles.end()).size(), handles.size());
+
+    // The places of the disposed sessions serve new ones normally.
+    std::vector<ViSession> later(64);
+    for (ViSession& vi : later) {
+        ASSERT_EQ(IviSession_New(&vi), VI_SUCCESS);
+        EXPECT_EQ(IviSession_Unlock(vi, nullptr), IVISESSION_ERROR_NOT_LOCKED);
+        auto other = std::async(std::launch::async, [vi] {
+            const ViStatus locked = IviSession_Lock(vi, nullptr);
+            return locked == VI_SUCCESS ? IviSession_Unlock(vi, nullptr) : locked;
+        });
+        EXPECT_EQ(other.get(), VI_SUCCESS);
+    }
+    for (ViSession vi : later) EXPECT_EQ(IviSession_Dispose(vi), VI_SUCCESS);
 }
 
 TEST(IviSessionConcurrency, ThreadErrorRecordsAreSeparate) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "ivi/ivisession.h"
 
@@ -67,6 +68,59 @@ TEST(IviSession, HandleNamingNoSessionIsRefusedEverywhere) {
     EXPECT_EQ(IviSession_GetDataPtr(0, &data), IVI_ERROR_INVALID_SESSION_HANDLE);
     EXPECT_EQ(IviSession_Lock(0, nullptr), IVI_ERROR_INVALID_SESSION_HANDLE);
     EXPECT_EQ(IviSession_Dispose(0), IVI_ERROR_INVALID_SESSION_HANDLE);
+}
+
+// Handles of disposed sessions stay refused after many later sessions have
+// been created (the registry may keep those in the same places), also for a
+// thread that holds the locks of all the later sessions, and the later
+// sessions are untouched by the refused calls.
+TEST(IviSession, DisposedHandlesStayRefusedWhileLaterSessionsLive) {
+    std::vector<ViSession> disposed(100);
+    for (ViSession& vi : disposed) {
+        ASSERT_EQ(IviSession_New(&vi), VI_SUCCESS);
+        ASSERT_EQ(IviSession_SetDataPtr(vi, &disposed), VI_SUCCESS);
+        ASSERT_EQ(IviSession_SetError(vi, -9, "disposed"), VI_SUCCESS);
+    }
+    for (ViSession vi : disposed) ASSERT_EQ(IviSession_Dispose(vi), VI_SUCCESS);
+    std::vector<ViSession> live(400);
+    std::set<ViSession> seen(disposed.begin(), disposed.end());
+    void* data = nullptr;
+    for (ViSession& vi : live) {
+        ASSERT_EQ(IviSession_New(&vi), VI_SUCCESS);
+        ASSERT_TRUE(seen.insert(vi).second) << "handle " << vi << " handed out twice";
+        // Nothing of an earlier session carries over.
+        ViStatus code = 1;
+        EXPECT_EQ(IviSession_GetError(vi, 0, &code, nullptr), 1);
+        EXPECT_EQ(code, VI_SUCCESS);
+        EXPECT_EQ(IviSession_GetDataPtr(vi, &data), VI_SUCCESS);
+        EXPECT_EQ(data, nullptr);
+        EXPECT_EQ(IviSession_Unlock(vi, nullptr), IVISESSION_ERROR_NOT_LOCKED);
+        ASSERT_EQ(IviSession_SetDataPtr(vi, &vi), VI_SUCCESS);
+        ASSERT_EQ(IviSession_SetError(vi, -1, "live"), VI_SUCCESS);
+        ASSERT_EQ(IviSession_Lock(vi, nullptr), VI_SUCCESS);
+    }
+    for (ViSession vi : disposed) {
+        EXPECT_EQ(IviSession_Lock(vi, nullptr), IVI_ERROR_INVALID_SESSION_HANDLE) << vi;
+        EXPECT_EQ(IviSession_Unlock(vi, nullptr), IVI_ERROR_INVALID_SESSION_HANDLE) << vi;
+        EXPECT_EQ(IviSession_GetDataPtr(vi, &data), IVI_ERROR_INVALID_SESSION_HANDLE) << vi;
+        EXPECT_EQ(IviSession_SetDataPtr(vi, nullptr), IVI_ERROR_INVALID_SESSION_HANDLE) << vi;
+        EXPECT_EQ(IviSession_SetError(vi, -2, "stale"), IVI_ERROR_INVALID_SESSION_HANDLE) << vi;
+        EXPECT_EQ(IviSession_ClearError(vi), IVI_ERROR_INVALID_SESSION_HANDLE) << vi;
+        EXPECT_EQ(IviSession_Dispose(vi), IVI_ERROR_INVALID_SESSION_HANDLE) << vi;
+    }
+    for (ViSession& vi : live) {
+        EXPECT_EQ(IviSession_GetDataPtr(vi, &data), VI_SUCCESS);
+        EXPECT_EQ(data, &vi);
+        ViStatus code = 0;
+        char text[8] = {};
+        EXPECT_EQ(IviSession_GetError(vi, sizeof text, &code, text), VI_SUCCESS);
+        EXPECT_EQ(code, -1);
+        EXPECT_STREQ(text, "live");
+        // Locked exactly once, by the loop above.
+        EXPECT_EQ(IviSession_Unlock(vi, nullptr), VI_SUCCESS);
+        EXPECT_EQ(IviSession_Unlock(vi, nullptr), IVISESSION_ERROR_NOT_LOCKED);
+        EXPECT_EQ(IviSession_Dispose(vi), VI_SUCCESS);
+    }
 }
 
 TEST_F(SessionTest, DataPointerIsKeptPerSession) {

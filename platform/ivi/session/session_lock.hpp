@@ -1,35 +1,68 @@
-// Re-entrant lock of one IVI session. Unlike std::recursive_mutex it knows
-// its owner, so that an unlock by a thread without the lock is refused
-// instead of being undefined, and it can be retired when the session goes
-// away so that waiting threads give up instead of waiting forever.
+// Re-entrant lock of one session-table slot, and the handle of the session
+// that uses the slot now. Every operation names the session it is meant for
+// and is refused (`invalid`) when the slot serves another session or none,
+// so a thread with a stale handle can never lock, unlock or retire the lock
+// of a later session in the same slot.
+//
+// Unlike std::recursive_mutex it knows its owner, so that an unlock by a
+// thread without the lock is refused instead of being undefined, and it can
+// be retired when the session goes away so that waiting threads give up
+// instead of waiting forever.
+//
+// Every C call of the driver takes and releases this lock once, so taking a
+// free lock and releasing one that nobody waits for are a single atomic
+// operation each; the mutex and condition variable are only used by threads
+// that have to wait, by the releases that must wake them, and by the changes
+// of session.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
-#include <thread>
+
+#include "ivi/ivitypes.h"
 
 namespace kvx::ivi {
 
 class SessionLock {
 public:
-    enum class Result { ok, retired, not_owner };
+    enum class Result { ok, invalid, not_owner };
+
+    // The session now using the slot (0: none).
+    ViSession session() const noexcept { return session_.load(std::memory_order_acquire); }
+    // Hands the free, unlocked slot to a new session.
+    void start(ViSession vi);
 
     // Blocks until this thread owns the lock or the lock is being retired.
-    Result lock();
-    Result unlock();
+    Result lock(ViSession vi);
+    Result unlock(ViSession vi);
     // Refuses every further lock by other threads at once (their waits end
-    // with `retired`), waits until the current holder, if it is another
-    // thread, has released the lock, then retires it for good. Only the
-    // first caller gets `ok`.
-    Result retire();
+    // with `invalid`), waits until the current holder, if it is another
+    // thread, has released the lock, then ends the session: from then on
+    // every operation naming vi is `invalid`. Only the first caller gets `ok`.
+    Result retire(ViSession vi);
 
 private:
+    // Nonzero and distinct for every live thread.
+    static std::uintptr_t self() noexcept;
+    Result lock_slow(ViSession vi, std::uintptr_t me);
+    void wake_all();
+
+    static constexpr unsigned kWaiting = 1;   // some thread sleeps in lock_slow
+    static constexpr unsigned kRetiring = 2;  // retire() has begun
+
+    // Changed under mutex_ only.
+    std::atomic<ViSession> session_{0};
+    // The holder's token, or 0. Only the holder clears it (a thread that
+    // wins it for a session that is gone gives it back at once), so a thread
+    // reading its own token knows it holds the lock.
+    std::atomic<std::uintptr_t> owner_{0};
+    std::atomic<unsigned> flags_{0};
+    unsigned depth_ = 0;    // touched by the holder only
+    unsigned waiting_ = 0;  // threads in lock_slow; guarded by mutex_
     std::mutex mutex_;
-    std::condition_variable released_;
-    std::thread::id owner_;
-    unsigned depth_ = 0;
-    bool retiring_ = false;
-    bool retired_ = false;
+    std::condition_variable changed_;
 };
 
 }  // namespace kvx::ivi
