@@ -155,6 +155,7 @@ HRESULT ApplyDriverSetupText(std::string_view driverSetup, OptionState& state, I
 
 void OptionState::ResetForInitialize() noexcept {
     options = OperationOptions{};
+    model.clear();
     optionTable.clear();
     driverSetupTable.clear();
 }

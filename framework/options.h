@@ -62,7 +62,9 @@ struct OptionState {
     TraceSettings trace;
 
     // Start of Initialize: the six options to their defaults, both tables
-    // emptied. Model, DriverSetup text and trace settings are left alone.
+    // and the model emptied, so that a simulated session without a model of
+    // its own gets the default one, not the model of an earlier session.
+    // DriverSetup text and trace settings are left alone.
     void ResetForInitialize() noexcept;
     // Values by name, case-insensitive; empty when absent.
     std::string OptionValue(std::string_view name) const;

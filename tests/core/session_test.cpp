@@ -104,6 +104,19 @@ TEST_F(SessionTest, SimulatedInitializeNeverCallsTheLibrary) {
     EXPECT_EQ(TakeErrorInfo().description, "Kelvix: Instrument ID query failed.\r\nUnrecognized model: QX-1.");
 }
 
+// A model learnt from an instrument or set by DriverSetup belongs to its
+// session: a later simulated session without a model uses the default one.
+TEST_F(SessionTest, SimulatedModelDoesNotOutliveItsSession) {
+    ASSERT_EQ(kvxhw_emu_set(kResource, "model", "XQ-9"), 0);
+    for (const char* first : {"", "Simulate=true, DriverSetup=Model=QM-5"}) {
+        ComPtr<IIviDriver> d = NewDriver();
+        ASSERT_EQ(Init(d.Get(), kResource, false, false, first), S_OK) << first;
+        ASSERT_EQ(d->Close(), S_OK);
+        ASSERT_EQ(Init(d.Get(), kResource, true, false, "Simulate=true"), S_OK) << first;
+        EXPECT_EQ(Model(d.Get()), "QM-1") << first;
+    }
+}
+
 TEST_F(SessionTest, FailuresBeforeTheSessionOpens) {
     ComPtr<IIviDriver> d = NewDriver();
     EXPECT_EQ(d->Initialize(nullptr, VARIANT_FALSE, VARIANT_FALSE, nullptr), (HRESULT)0x80047010);

@@ -179,6 +179,8 @@ TEST(OptionString, ResetForInitializeRestoresDefaultsAndEmptiesTables) {
     EXPECT_EQ(FlagsOf(state.options), kDefaults);
     EXPECT_TRUE(state.optionTable.empty());
     EXPECT_TRUE(state.driverSetupTable.empty());
+    EXPECT_EQ(state.model, "");
+    EXPECT_EQ(state.driverSetup, "Model=QM-5") << "the last DriverSetup text processed stays";
 }
 
 TEST(OptionValues, IntegerPrefixAndBooleans) {
