@@ -1,13 +1,13 @@
-// Several threads calling members of one driver object (and one of its
-// instances) at once: every call completes with its own result and error
-// information, and the call-context stack ends empty.
+// Several threads calling members of one driver object (and one of the
+// instances its session built) at once: every call completes with its own
+// result and error information, and the call-context stack ends empty.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
 #include <vector>
 
-#include "driver/repcaps.h"
+#include "driver/repcaps_collections.h"
 #include "support.h"
 
 namespace kvx::test {
@@ -18,9 +18,9 @@ class ConcurrencyTest : public ComTest {};
 TEST_F(ConcurrencyTest, ThreadsShareOneDriverObject) {
     ComPtr<IIviDriver> d = NewSimulatedDriver();
     CDriver* core = DriverOf(d.Get());
-    ComPtr<IKelvixChannel> channel;
-    ASSERT_EQ(CreateRepCapInstance(CLSID_KelvixChannel, IID_IKelvixChannel, reinterpret_cast<void**>(channel.GetAddressOf())), S_OK);
-    RepCapOf(channel.Get())->Attach(core, core, "Channel0", 0);
+    const std::vector<CRepCapEntry>* channels = RepCapInstances(*core, RepCapKind::Channel);
+    ASSERT_TRUE(channels != nullptr && !channels->empty());
+    auto channel = As<IKelvixChannel>(channels->front().object.Get());
 
     constexpr int kThreads = 4, kRounds = 300;
     std::atomic<int> failures{0};
@@ -34,6 +34,7 @@ TEST_F(ConcurrencyTest, ThreadsShareOneDriverObject) {
             auto arm = As<IKelvixArm>(d.Get());
             auto system = As<IKelvixSystem>(d.Get());
             auto identity = As<IIviComponentIdentity>(d.Get());
+            auto operation = As<IIviDriverOperation>(d.Get());
             for (int i = 0; i < kRounds; ++i) {
                 LONG v = 0;
                 double range = 0;
@@ -41,6 +42,8 @@ TEST_F(ConcurrencyTest, ThreadsShareOneDriverObject) {
                 if (arm->put_ArmCount(t * 1000 + i) != S_OK || arm->get_ArmCount(&v) != S_OK) ++failures;
                 if (identity->get_Vendor(vendor.Out()) != S_OK) ++failures;
                 if (channel->put_Range(t) != S_OK || channel->get_Range(&range) != S_OK) ++failures;
+                // Reaches the channel's simulated values from the driver object.
+                if (operation->InvalidateAllAttributes() != S_OK) ++failures;
                 const LONG bad = 1000 + t;
                 if (system->put_LXIDomain(bad) != (HRESULT)0x80047010) ++failures;
                 ErrorInfo e = TakeErrorInfo();
@@ -52,7 +55,6 @@ TEST_F(ConcurrencyTest, ThreadsShareOneDriverObject) {
     for (auto& th : threads) th.join();
     EXPECT_EQ(failures.load(), 0);
     EXPECT_EQ(core->CallDepth(), 0u);
-    RepCapOf(channel.Get())->Detach();
 }
 
 }  // namespace
