@@ -78,19 +78,22 @@ ViStatus kvx_init(ViRsrc ResourceName, ViBoolean IdQuery, ViBoolean Reset, ViSes
 ViStatus kvx_close(ViSession vi) noexcept {
     ComPtr<IIviDriver> driver;
     if (const ViStatus st = FindInterface(vi, &driver); st != VI_SUCCESS) return st;
-    const ViStatus closed = ConvertStatus(vi, driver->Close());
+    // The session's error record goes with the session, so the text of a
+    // failure from here on is kept for the calling thread, where the caller
+    // can still read it.
+    const ViStatus closed = ConvertStatus(0, driver->Close());
     void* data = nullptr;
     if (const ViStatus st = IviSession_GetDataPtr(vi, &data); st != VI_SUCCESS) return st;
-    ViStatus revoked = VI_SUCCESS;
+    const char* revokeFailure = nullptr;
     ComPtr<IGlobalInterfaceTable> git;
     if (FAILED(GlobalInterfaceTable(&git)))
-        revoked = SessionError(vi, IVI_ERROR_BASE, kNoTableText);
+        revokeFailure = kNoTableText;
     else if (FAILED(git->RevokeInterfaceFromGlobal(DataToCookie(data))))
-        revoked = SessionError(vi, IVI_ERROR_BASE, kRevokeText);
+        revokeFailure = kRevokeText;
     const ViStatus disposed = IviSession_Dispose(vi);
     driver.Reset();  // the last reference: the driver object goes with it
     if (closed != VI_SUCCESS) return closed;
-    return revoked != VI_SUCCESS ? revoked : disposed;
+    return revokeFailure != nullptr ? SessionError(0, IVI_ERROR_BASE, revokeFailure) : disposed;
 }
 
 ViStatus kvx_LockSession(ViSession vi, ViBoolean* CallerHasLock) noexcept {

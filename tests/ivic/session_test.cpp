@@ -1,9 +1,11 @@
 // C sessions: creation and its failures, use from other threads and
 // apartments, the session lock, the error record, and the end of a session.
+#include <ivi/ivisession.h>
 #include <kvxcom/comptr.hpp>
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <thread>
 
@@ -160,6 +162,36 @@ TEST_F(IvicSessionTest, ADriverFailureReachesTheSessionRecordWithItsDescription)
     EXPECT_EQ(ErrorOf(0).code, VI_SUCCESS) << "the thread's record is not involved";
     EXPECT_EQ(kvx_reset(vi), VI_SUCCESS);
     EXPECT_EQ(kvx_close(vi), VI_SUCCESS);
+    EXPECT_EQ(LibraryCalls("kvxhw_close"), 1);
+}
+
+// kvx_close ends the session and its error record even when Close fails,
+// so the failure's text is kept for the calling thread. (A failing library
+// close does not fail Close; a driver object that was closed through COM
+// behind the session's back does.)
+TEST_F(IvicSessionTest, AFailingCloseTellsTheCallingThread) {
+    const ViSession vi = OpenLive();
+    {
+        void* cookie = nullptr;
+        ASSERT_EQ(IviSession_GetDataPtr(vi, &cookie), VI_SUCCESS);
+        ComPtr<IGlobalInterfaceTable> git;
+        ASSERT_EQ(CoCreateInstance(CLSID_StdGlobalInterfaceTable, nullptr, CLSCTX_INPROC_SERVER,
+                                   IID_IGlobalInterfaceTable, reinterpret_cast<void**>(git.GetAddressOf())),
+                  S_OK);
+        ComPtr<IIviDriver> driver;
+        ASSERT_EQ(git->GetInterfaceFromGlobal(static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(cookie)),
+                                              IID_IIviDriver, reinterpret_cast<void**>(driver.GetAddressOf())),
+                  S_OK);
+        ASSERT_EQ(driver->Close(), S_OK);
+    }
+    constexpr auto kNotInitialized = static_cast<ViStatus>(0xBFFA001Du);
+    ASSERT_EQ(kvx_ClearError(VI_NULL), VI_SUCCESS);
+    EXPECT_EQ(kvx_close(vi), kNotInitialized);
+    const SessionErrorRecord e = ErrorOf(VI_NULL);
+    EXPECT_EQ(e.code, kNotInitialized);
+    EXPECT_NE(e.text.find("A connection to the instrument has not been established."), std::string::npos) << e.text;
+    EXPECT_EQ(kvx_reset(vi), kInvalidSession) << "the session is gone all the same";
+    EXPECT_EQ(CanUnloadNow(), S_OK) << "and so is its driver object";
     EXPECT_EQ(LibraryCalls("kvxhw_close"), 1);
 }
 
