@@ -6,6 +6,14 @@
 // with --benchmark_repetitions). Two more runs time the platform calls that
 // every C call has to make: the session registry's lock, data pointer and
 // unlock, and the table's look-up of the object's interface.
+//
+// The interleaved run is made twice: first in this process as it starts,
+// with one thread, then after a second thread has existed. The C library
+// takes cheaper, non-atomic paths for its mutexes while a process has never
+// had a second thread; no program that uses sessions from several threads
+// gets those, so the second run shows what such a program pays. It is
+// registered last so that the runs before it keep the single-threaded
+// conditions.
 #include <benchmark/benchmark.h>
 #include <ivi/ivisession.h>
 #include <kvx.h>
@@ -16,6 +24,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <thread>
 
 #include "Kelvix.h"
 
@@ -102,7 +111,7 @@ BENCHMARK(BM_TableLookup);
 // makes (session registry, table look-up) beside them. The counters carry
 // the costs per call, the C layer's share over the COM call, and the part of
 // that share that is the C layer's own work.
-void BM_Interleaved(benchmark::State& state) {
+void Interleave(benchmark::State& state) {
     Session& s = Shared();
     void* data = nullptr;
     ComPtr<IGlobalInterfaceTable> git;
@@ -147,7 +156,21 @@ void BM_Interleaved(benchmark::State& state) {
     state.counters["c_layer_over_com"] = (per(c) - per(com)) / per(com);
     state.counters["own_ns"] = per(c) - per(com) - per(registry) - per(table);
 }
+
+void BM_Interleaved(benchmark::State& state) { Interleave(state); }
 BENCHMARK(BM_Interleaved);
+
+void BM_InterleavedThreadedProcess(benchmark::State& state) {
+    // The process counts as multi-threaded from the first thread it creates
+    // on, whether or not that thread still runs.
+    static const bool threaded = [] {
+        std::thread([] {}).join();
+        return true;
+    }();
+    benchmark::DoNotOptimize(threaded);
+    Interleave(state);
+}
+BENCHMARK(BM_InterleavedThreadedProcess);
 
 // Prints the ratios once the benchmarks have run.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -161,7 +184,7 @@ public:
                 ns_[r.run_name.function_name] = r.GetAdjustedCPUTime();
             else
                 continue;
-            if (r.counters.count("c_layer_over_com") != 0) interleaved_ = r.counters;
+            if (r.counters.count("c_layer_over_com") != 0) interleaved_[r.run_name.function_name] = r.counters;
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -175,11 +198,8 @@ public:
         if (registry > 0 && table > 0)
             std::printf("of the C layer's %.1f ns: session registry calls %.1f ns, table look-up %.1f ns, the rest %.1f ns\n",
                         c - com, registry, table, c - com - registry - table);
-        if (!interleaved_.empty())
-            std::printf("interleaved: kvx_reset %.1f ns, COM Reset %.1f ns; C layer over the COM call %.2f (limit 2.00);"
-                        " session registry %.1f ns, table look-up %.1f ns, own work %.1f ns\n",
-                        Counter("c_ns"), Counter("com_ns"), Counter("c_layer_over_com"), Counter("registry_ns"),
-                        Counter("table_ns"), Counter("own_ns"));
+        PrintInterleaved("BM_Interleaved", "interleaved");
+        PrintInterleaved("BM_InterleavedThreadedProcess", "interleaved, multi-threaded process");
     }
 
 private:
@@ -189,12 +209,22 @@ private:
     }
 
 private:
-    std::map<std::string, double> ns_;
-    double Counter(const char* name) const {
-        const auto it = interleaved_.find(name);
-        return it == interleaved_.end() ? 0.0 : static_cast<double>(it->second);
+    void PrintInterleaved(const std::string& run, const char* label) const {
+        const auto it = interleaved_.find(run);
+        if (it == interleaved_.end()) return;
+        const benchmark::UserCounters& c = it->second;
+        const auto counter = [&](const char* name) {
+            const auto found = c.find(name);
+            return found == c.end() ? 0.0 : static_cast<double>(found->second);
+        };
+        std::printf("%s: kvx_reset %.1f ns, COM Reset %.1f ns; C layer over the COM call %.2f (limit 2.00);"
+                    " session registry %.1f ns, table look-up %.1f ns, own work %.1f ns\n",
+                    label, counter("c_ns"), counter("com_ns"), counter("c_layer_over_com"), counter("registry_ns"),
+                    counter("table_ns"), counter("own_ns"));
     }
-    benchmark::UserCounters interleaved_;
+
+    std::map<std::string, double> ns_;
+    std::map<std::string, benchmark::UserCounters> interleaved_;
 };
 
 }  // namespace
