@@ -12,6 +12,9 @@
 #include <benchmark/benchmark.h>
 #include <kvx.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -79,13 +82,57 @@ ViStatus FetchEx(ViSession vi, Output& o, ViInt32* scans) {
 
 std::map<std::string, double> g_memory;
 
+// The thread's CPU time of every measured call, besides the benchmark's own
+// figures: the machine is shared, so the least time a call took shows what
+// the code costs and the mean what it typically costs under that load.
+struct CallTimes {
+    double least = 1e30, total = 0;
+    long calls = 0;
+    void Add(double us) {
+        least = std::min(least, us);
+        total += us;
+        ++calls;
+    }
+    double Mean() const { return calls > 0 ? total / static_cast<double>(calls) : 0; }
+};
+std::map<std::string, CallTimes> g_times;
+
+double CpuMicroseconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
+// Runs `call` once, adding its CPU time to the benchmark's record.
+template <class Call>
+void Timed(const char* name, Call call) {
+    double start = CpuMicroseconds();
+    call();
+    g_times[name].Add(CpuMicroseconds() - start);
+}
+
 void BM_Memcpy_OutputBytes(benchmark::State& state) {
     std::vector<char> from(kOutputBytes), to(kOutputBytes);
     for (auto _ : state) {
         state.PauseTiming();
         std::memset(from.data(), static_cast<int>(state.iterations() & 0x7F), from.size());
         state.ResumeTiming();
-        std::memcpy(to.data(), from.data(), kOutputBytes);
+        Timed("memcpy", [&] { std::memcpy(to.data(), from.data(), kOutputBytes); });
+        benchmark::DoNotOptimize(to.data());
+    }
+    state.SetBytesProcessed(state.iterations() * kOutputBytes);
+}
+
+// The same copy with its source pushed out of the caches first, as the
+// fetch's data is when it works through some 15 MB per call.
+void BM_Memcpy_OutputBytes_Evicted(benchmark::State& state) {
+    std::vector<char> from(kOutputBytes), to(kOutputBytes), other(4 * kOutputBytes);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::memset(from.data(), static_cast<int>(state.iterations() & 0x7F), from.size());
+        std::memset(other.data(), static_cast<int>(state.iterations() & 0x7F), other.size());
+        state.ResumeTiming();
+        Timed("memcpy evicted", [&] { std::memcpy(to.data(), from.data(), kOutputBytes); });
         benchmark::DoNotOptimize(to.data());
     }
     state.SetBytesProcessed(state.iterations() * kOutputBytes);
@@ -100,8 +147,10 @@ void BM_LibraryReadFifoEx(benchmark::State& state) {
         if (!b.Fill()) state.SkipWithError("the FIFO could not be filled");
         state.ResumeTiming();
         ViInt32 scans = 0, nReadings = 0, nCjc = 0;
-        kvxhw_read_fifoEx(b.lib, kScans, seconds.data(), fractions.data(), &scans, kScans * kChannels,
-                          readings.data(), &nReadings, kScans * kCjc, cjc.data(), &nCjc, 0);
+        Timed("library", [&] {
+            kvxhw_read_fifoEx(b.lib, kScans, seconds.data(), fractions.data(), &scans, kScans * kChannels,
+                              readings.data(), &nReadings, kScans * kCjc, cjc.data(), &nCjc, 0);
+        });
         benchmark::DoNotOptimize(readings.data());
         if (scans != kScans) state.SkipWithError("short read");
     }
@@ -115,7 +164,9 @@ void BM_DriverFetchEx(benchmark::State& state) {
         if (!b.Fill()) state.SkipWithError("the FIFO could not be filled");
         state.ResumeTiming();
         ViInt32 scans = 0;
-        if (FetchEx(b.vi, out, &scans) != VI_SUCCESS || scans != kScans) state.SkipWithError("fetch failed");
+        ViStatus status = VI_SUCCESS;
+        Timed("fetch", [&] { status = FetchEx(b.vi, out, &scans); });
+        if (status != VI_SUCCESS || scans != kScans) state.SkipWithError("fetch failed");
         benchmark::DoNotOptimize(out.samples.data());
     }
     // One more fetch, untimed, for the heap it takes beyond what was held before it.
@@ -129,6 +180,7 @@ void BM_DriverFetchEx(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Memcpy_OutputBytes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Memcpy_OutputBytes_Evicted)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LibraryReadFifoEx)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DriverFetchEx)->Unit(benchmark::kMicrosecond);
 
@@ -164,16 +216,25 @@ int main(int argc, char** argv) {
     if (!reporter.Has("BM_Memcpy_OutputBytes") || !reporter.Has("BM_LibraryReadFifoEx") ||
         !reporter.Has("BM_DriverFetchEx"))
         return 0;  // a filter left out a part of the comparison
-    const double memcpyTime = reporter.Seconds("BM_Memcpy_OutputBytes");
-    const double driverTime = reporter.Seconds("BM_DriverFetchEx") - reporter.Seconds("BM_LibraryReadFifoEx");
-    const double timeRatio = driverTime / memcpyTime;
-    const double memoryRatio = g_memory["extra_peak_bytes"] / static_cast<double>(kOutputBytes);
+    const double memcpyTime = reporter.Seconds("BM_Memcpy_OutputBytes") * 1e6;
+    const double driverTime =
+        (reporter.Seconds("BM_DriverFetchEx") - reporter.Seconds("BM_LibraryReadFifoEx")) * 1e6;
+    const CallTimes &hot = g_times["memcpy"], &cold = g_times["memcpy evicted"], &library = g_times["library"],
+                    &fetch = g_times["fetch"];
+    auto line = [](const char* what, double driver, double floor) {
+        std::printf("  %-40s %7.1f us / %6.1f us = %.2f\n", what, driver, floor, driver / floor);
+    };
     std::printf("\noutput of one fetch: %zu bytes (%d scans x (%d readings + %d CJC values) + 2 x %d start times)\n",
                 kOutputBytes, kScans, kChannels, kCjc, kScans);
-    std::printf("driver's own time (FetchEx - library read): %.1f us = %.2f x memcpy of the output (%.1f us); "
-                "limit 3\n",
-                driverTime * 1e6, timeRatio, memcpyTime * 1e6);
-    std::printf("driver's extra peak heap during one fetch: %.0f bytes = %.2f x the output size; limit 3\n",
-                g_memory["extra_peak_bytes"], memoryRatio);
+    std::printf("driver's own time = kvx_FetchEx - direct library read, over a memcpy of the output (limit 3):\n");
+    line("benchmark time, fastest repetition", driverTime, memcpyTime);
+    line("CPU time per call, mean", fetch.Mean() - library.Mean(), hot.Mean());
+    line("CPU time per call, least", fetch.least - library.least, hot.least);
+    if (cold.calls > 0) {
+        line("mean, memcpy from evicted source", fetch.Mean() - library.Mean(), cold.Mean());
+        line("least, memcpy from evicted source", fetch.least - library.least, cold.least);
+    }
+    std::printf("driver's extra peak heap during one fetch: %.0f bytes = %.2f x the output size (limit 3)\n",
+                g_memory["extra_peak_bytes"], g_memory["extra_peak_bytes"] / static_cast<double>(kOutputBytes));
     return 0;
 }
