@@ -19,6 +19,14 @@ HRESULT LibraryGet(Kelvix& k, ViStatus (*get)(ViSession, Lib*), Out* val) noexce
     return hr;
 }
 
+// A 16-bit library flag as a VARIANT_BOOL: any non-zero value is true.
+HRESULT LibraryGetFlag(Kelvix& k, ViStatus (*get)(ViSession, ViBoolean*), VARIANT_BOOL* val) noexcept {
+    ViBoolean v = 0;
+    HRESULT hr = LibraryGet(k, get, &v);
+    if (SUCCEEDED(hr)) *val = Bool(v);
+    return hr;
+}
+
 }  // namespace
 
 HRESULT Kelvix::RangedPut(ViStatus status, ViStatus outOfRange, const char* method, double value) noexcept {
@@ -38,10 +46,7 @@ HRESULT Kelvix::IKelvixArm_put_Delay(DOUBLE val) {
     return RangedPut(kvxhw_set_arm_delay(SessionHandle(), val), KVXHW_ERROR_ARM_DELAY, "put_Delay", val);
 }
 HRESULT Kelvix::IKelvixArm_get_Infinite(VARIANT_BOOL* val) {
-    ViBoolean v = 0;
-    HRESULT hr = LibraryGet(*this, &kvxhw_get_arm_infinite, &v);
-    if (SUCCEEDED(hr)) *val = Bool(v);
-    return hr;
+    return LibraryGetFlag(*this, &kvxhw_get_arm_infinite, val);
 }
 HRESULT Kelvix::IKelvixArm_put_Infinite(VARIANT_BOOL val) {
     return ConvertStatus(kvxhw_set_arm_infinite(SessionHandle(), Flag(val)));
@@ -61,10 +66,7 @@ HRESULT Kelvix::IKelvixTrigger_put_Delay(DOUBLE val) {
     return RangedPut(kvxhw_set_trigger_delay(SessionHandle(), val), KVXHW_ERROR_TRIGGER_DELAY, "put_Delay", val);
 }
 HRESULT Kelvix::IKelvixTrigger_get_Infinite(VARIANT_BOOL* val) {
-    ViBoolean v = 0;
-    HRESULT hr = LibraryGet(*this, &kvxhw_get_trigger_infinite, &v);
-    if (SUCCEEDED(hr)) *val = Bool(v);
-    return hr;
+    return LibraryGetFlag(*this, &kvxhw_get_trigger_infinite, val);
 }
 HRESULT Kelvix::IKelvixTrigger_put_Infinite(VARIANT_BOOL val) {
     return ConvertStatus(kvxhw_set_trigger_infinite(SessionHandle(), Flag(val)));
@@ -83,11 +85,14 @@ HRESULT Kelvix::IKelvixTrigger_put_TriggerCount(LONG val) {
     return RangedPut(kvxhw_set_trigger_count(SessionHandle(), val), KVXHW_ERROR_TRIGGER_COUNT, "put_TriggerCount",
                      val);
 }
-// The library makes the timer the only trigger source; the cached trigger
-// record is left as it was, as the driver has always done.
+// The library makes the timer the only trigger source, so a cached trigger
+// record no longer tells the truth: the next read asks the instrument, and
+// no later single-field put writes the old sources back.
 HRESULT Kelvix::IKelvixTrigger2_put_TriggerSourceTimer(DOUBLE val) {
-    return RangedPut(kvxhw_set_trig_source_timer(SessionHandle(), val), KVXHW_ERROR_TIMER_INTERVAL,
-                     "put_TriggerSourceTimer", val);
+    HRESULT hr = RangedPut(kvxhw_set_trig_source_timer(SessionHandle(), val), KVXHW_ERROR_TIMER_INTERVAL,
+                           "put_TriggerSourceTimer", val);
+    if (SUCCEEDED(hr)) SourcesCache(SourceLayer::Trigger).Invalidate();
+    return hr;
 }
 
 // ---- IIviLxiSyncArm, IIviLxiSyncTrigger --------------------------------------------------

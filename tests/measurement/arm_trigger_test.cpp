@@ -251,6 +251,24 @@ TEST_F(ArmTriggerTest, SettingsPassThroughAndTheTimerIntervalIsShared) {
     EXPECT_EQ(TakeErrorInfo().description, InvalidValue("0", "put_TriggerCount", "val"));
 }
 
+TEST_F(ArmTriggerTest, TriggerSourceTimerLeavesNoStaleTriggerRecord) {
+    OpenLive();
+    auto trigger = Get<IKelvixTrigger2>();
+    SourceArrays s = SourceArrays::Empty();
+    s.busDet = Longs({1});
+    s.busEn = Bools({T});
+    ASSERT_EQ(s.Configure(trigger.Get(), F, T), S_OK);
+    ASSERT_EQ(trigger->put_TriggerSourceTimer(0.5), S_OK);
+    ClearLog();
+    SourceArrays q = SourceArrays::Empty();
+    VARIANT_BOOL timer = F, immediate = T;
+    ASSERT_EQ(q.Query(trigger.Get(), &timer, &immediate), S_OK);
+    EXPECT_EQ(Calls("kvxhw_get_trigger_sourceEx"), 1) << "the timer-only sources come from the instrument";
+    EXPECT_EQ(Read<VARIANT_BOOL>(q.busEn.Get()).values, std::vector<VARIANT_BOOL>(8, F));
+    EXPECT_EQ(timer, T);
+    EXPECT_EQ(immediate, F);
+}
+
 TEST_F(ArmTriggerTest, SimulatedLayersKeepTheirOwnValues) {
     OpenSimulated();
     auto arm = Get<IKelvixArm>();
