@@ -26,23 +26,25 @@ void StartTime(std::ostream& out, double seconds, double fraction) {
 
 }  // namespace
 
-void WriteCsv(std::ostream& out, const ScanData& data, const std::string& readingUnit,
-              const std::string& temperatureUnit) {
-    out << "start_time (s),elapsed (s)";
-    for (int ch : data.channels) out << ",ch" << ch << " (" << readingUnit << ")";
-    for (int j = 1; j <= data.cjcPerScan; ++j) out << ",cjc" << j << " (" << temperatureUnit << ")";
-    out << "\n";
-    for (size_t s = 0; s < data.Scans(); ++s) {
-        StartTime(out, data.seconds[s], data.fractions[s]);
-        out << ",";
-        Number(out, data.Elapsed(s));
-        const double* scan = data.Scan(s);
-        for (size_t k = 0; k < data.Width(); ++k) {
-            out << ",";
-            Number(out, scan[k]);
-        }
-        out << "\n";
+void CsvWriter::Header(const ScanData& data) {
+    out_ << "start_time (s),elapsed (s)";
+    for (int ch : data.channels) out_ << ",ch" << ch << " (" << readingUnit_ << ")";
+    for (int j = 1; j <= data.cjcPerScan; ++j) out_ << ",cjc" << j << " (" << temperatureUnit_ << ")";
+    out_ << "\n";
+    out_.flush();
+}
+
+void CsvWriter::Row(const ScanData& data, size_t s) {
+    StartTime(out_, data.seconds[s], data.fractions[s]);
+    out_ << ",";
+    Number(out_, data.Elapsed(s));
+    const double* scan = data.Scan(s);
+    for (size_t k = 0; k < data.Width(); ++k) {
+        out_ << ",";
+        Number(out_, scan[k]);
     }
+    out_ << "\n";
+    out_.flush();
 }
 
 }  // namespace kvxscan

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "acquisition.h"
@@ -40,19 +41,17 @@ void ReportDriverError(const DriverError& e) {
         std::fprintf(stderr, "kvxscan: %s failed: %s\n", e.what(), text.c_str());
 }
 
-// Writes to a file, or to standard output for "-"; false (reported) when it cannot.
-template <class Write>
-bool WriteTo(const std::string& path, const char* what, Write write) {
+// The plot goes to a file, or to standard output for "-"; false (reported) when it cannot.
+bool WritePlot(const std::string& path, const ScanData& data, const std::string& unit, const std::string& title) {
     if (path == "-") {
-        write(std::cout);
-        std::cout.flush();
-        return static_cast<bool>(std::cout);
+        WriteSvgPlot(std::cout, data, unit, title);
+        return static_cast<bool>(std::cout.flush());
     }
     std::ofstream file(path, std::ios::binary);
-    if (file) write(file);
+    if (file) WriteSvgPlot(file, data, unit, title);
     file.close();
     if (file) return true;
-    std::fprintf(stderr, "kvxscan: cannot write the %s to '%s'\n", what, path.c_str());
+    std::fprintf(stderr, "kvxscan: cannot write the plot to '%s'\n", path.c_str());
     return false;
 }
 
@@ -65,6 +64,28 @@ int main(int argc, char** argv) {
 
     ScanData data;
     data.channels = options.channels;
+    data.cjcPerScan = options.reportCjc ? 12 : 0;
+
+    // The CSV file is opened first, so that a path that cannot be written
+    // fails before the instrument is touched; rows follow the scans.
+    std::ofstream csvFile;
+    std::ostream* csvStream = nullptr;
+    if (options.csvPath == "-") {
+        csvStream = &std::cout;
+    } else if (!options.csvPath.empty()) {
+        csvFile.open(options.csvPath, std::ios::binary);
+        if (!csvFile) {
+            std::fprintf(stderr, "kvxscan: cannot write the CSV file '%s'\n", options.csvPath.c_str());
+            return 1;
+        }
+        csvStream = &csvFile;
+    }
+    std::optional<CsvWriter> csv;
+    if (csvStream != nullptr) {
+        csv.emplace(*csvStream, options.ReadingUnit(), options.TemperatureUnit());
+        csv->Header(data);
+    }
+
     bool interrupted = false, failed = false;
     try {
         Session session(options.resource, options.DriverOptions());
@@ -72,7 +93,10 @@ int main(int argc, char** argv) {
         acquisition.Configure();
         ProgressLine progress(options.continuous ? 0 : static_cast<size_t>(options.scans), options.interval);
         try {
-            interrupted = acquisition.Run(data, g_stop, [&](size_t scans) { progress.Update(scans); });
+            interrupted = acquisition.Run(data, g_stop, [&](size_t scans) {
+                if (csv) csv->Row(data, scans - 1);
+                progress.Update(scans);
+            });
         } catch (...) {
             progress.Finish();
             throw;
@@ -95,14 +119,13 @@ int main(int argc, char** argv) {
         std::fflush(report);
     }
     bool written = true;
-    if (!options.csvPath.empty())
-        written &= WriteTo(options.csvPath, "CSV file", [&](std::ostream& out) {
-            WriteCsv(out, data, options.ReadingUnit(), options.TemperatureUnit());
-        });
+    if (csvStream != nullptr && !*csvStream) {
+        std::fprintf(stderr, "kvxscan: writing the CSV file '%s' failed\n", options.csvPath.c_str());
+        written = false;
+    }
     if (!options.plotPath.empty())
-        written &= WriteTo(options.plotPath, "plot", [&](std::ostream& out) {
-            WriteSvgPlot(out, data, options.ReadingUnit(), "kvxscan: " + conversion + " from " + options.resource);
-        });
+        written &= WritePlot(options.plotPath, data, options.ReadingUnit(),
+                             "kvxscan: " + conversion + " from " + options.resource);
     if (interrupted) {
         std::fprintf(stderr, "kvxscan: interrupted; %zu scans kept\n", data.Scans());
         return 130;

@@ -12,16 +12,18 @@ ProgressLine::ProgressLine(std::size_t total, double interval)
 void ProgressLine::Update(std::size_t scans) {
     if (!enabled_) return;
     auto now = std::chrono::steady_clock::now();
+    if (scans <= 1) first_ = now;
     // A few redraws a second are enough to read, whatever the scan rate.
-    if (scans != total_ && now - drawn_ < std::chrono::milliseconds(100)) return;
+    if (scans != total_ && scans > 1 && now - drawn_ < std::chrono::milliseconds(100)) return;
     drawn_ = now;
     double elapsed = std::chrono::duration<double>(now - start_).count();
-    double rate = elapsed > 0 ? static_cast<double>(scans) / elapsed : 0.0;
+    double span = std::chrono::duration<double>(now - first_).count();
+    double rate = scans > 1 && span > 0 ? static_cast<double>(scans - 1) / span : 0.0;
     if (total_ == 0) {
-        std::fprintf(stderr, "\r\033[Kscans %zu  %.2f scans/s  %.0f s  (Ctrl-C stops)", scans, rate, elapsed);
+        std::fprintf(stderr, "\r\033[Kscans %zu  %.2f scans/s  %.1f s  (Ctrl-C stops)", scans, rate, elapsed);
     } else {
         double left = static_cast<double>(total_ - scans) * interval_;
-        std::fprintf(stderr, "\r\033[Kscans %zu/%zu  %.2f scans/s  %.0f s left", scans, total_, rate, left);
+        std::fprintf(stderr, "\r\033[Kscans %zu/%zu  %.2f scans/s  %.1f s left", scans, total_, rate, left);
     }
     std::fflush(stderr);
 }

@@ -20,6 +20,7 @@ private:
     std::size_t total_;
     double interval_;
     std::chrono::steady_clock::time_point start_;
+    std::chrono::steady_clock::time_point first_{};  // when the first scan arrived
     std::chrono::steady_clock::time_point drawn_{};
 };
 
