@@ -151,6 +151,25 @@ TEST_F(FetchTest, AShortDeliveryKeepsTheRequestedLengthsWithZerosBehind) {
     for (size_t k = 3 * 14; k < samples.size(); ++k) EXPECT_EQ(samples[k], 0.0) << k;
 }
 
+TEST_F(FetchTest, CjcExpectedButNotReportedLeavesZerosInTheirPlaces) {
+    OpenLive();
+    Emu("temperature.0", "80");
+    LibraryScanList({0});
+    ReportCjc(true);
+    ASSERT_EQ(kvxhw_set_fifo_config(Handle(), 0, 0, 1, 1), 0);  // switched off behind the driver
+    Acquire(2);
+    Fetched f = Run(Method::FetchEx, 2, 1);
+    ASSERT_EQ(f.hr, S_OK);
+    EXPECT_EQ(f.scans, 2);
+    EXPECT_EQ(f.actual, 2) << "the readings only";
+    std::vector<double> samples = Read<double>(f.samples.Get()).values;
+    ASSERT_EQ(samples.size(), 26u);
+    for (int s = 0; s < 2; ++s) {
+        EXPECT_NEAR(samples[s * 13], 80, 1e-3);
+        for (int p = 1; p < 13; ++p) EXPECT_EQ(samples[s * 13 + p], 0.0) << s << "/" << p;
+    }
+}
+
 TEST_F(FetchTest, ZeroScansStillAskTheLibrary) {
     OpenLive();
     LibraryScanList({0});
