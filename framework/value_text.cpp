@@ -37,23 +37,23 @@ bool ParseConversion(const char* format, std::string_view allowed, Conversion& o
             continue;
         }
         if (found) return false;
-        std::string spec = "%";
+        std::string conversion = "%";
         std::size_t j = i + 1;
-        while (j < f.size() && std::strchr("-+ #0", f[j]) != nullptr) spec.push_back(f[j++]);
+        while (j < f.size() && std::strchr("-+ #0", f[j]) != nullptr) conversion.push_back(f[j++]);
         for (int part = 0; part < 2; ++part) {
             if (part == 1) {
                 if (j >= f.size() || f[j] != '.') break;
-                spec.push_back(f[j++]);
+                conversion.push_back(f[j++]);
             }
             std::size_t digits = 0;
             while (j < f.size() && f[j] >= '0' && f[j] <= '9') {
                 if (++digits > 3) return false;  // widths beyond 999 are a mistake
-                spec.push_back(f[j++]);
+                conversion.push_back(f[j++]);
             }
         }
         while (j < f.size() && (f[j] == 'h' || f[j] == 'l' || f[j] == 'L')) ++j;
         if (j >= f.size() || allowed.find(f[j]) == std::string_view::npos) return false;
-        out.prefix = literal + spec;
+        out.prefix = literal + conversion;
         out.type = f[j];
         literal.clear();
         found = true;
