@@ -30,6 +30,10 @@ TEST_F(ChannelsConcurrencyTest, EnabledConfigureAndQueryKeepTheScanListConsisten
     const Numbers allowed = {1, 2, 3, 4, 20, 21};
     std::atomic<int> failures{0};
     std::vector<std::thread> threads;
+    // The instrument starts with every channel in its list; begin from one of
+    // the configured lists so that a query before the first Configure is
+    // already within the allowed channels.
+    ASSERT_EQ(Configure(lists[0]), S_OK);
 
     for (LONG number : togglers) {
         threads.emplace_back([&, number] {
