@@ -1,15 +1,16 @@
 // Fetching scans from the FIFO into the three result arrays.
 //
-// The arrays are created first, at their final sizes, so that a request too
-// large to hold is refused before the instrument hands out (and forgets) any
-// scan. The library then writes start times straight into the two time
-// arrays and readings straight into the sample array; with CJC values the
-// readings of each delivered scan are moved once to their place, back to
-// front so that nothing is overwritten before it is moved, and the scan's CJC
-// values are copied in behind them. The arrays come zeroed, so elements past
-// the delivered scans read 0.
+// The library reads into buffers of the driver (one block, sized once from
+// the request), so that a failing read leaves every output as it was; the
+// delivered scans are then laid out in one pass straight into where the
+// outputs go: three new automation arrays for a COM client, or the C
+// caller's own buffers (IKelvixFetchInto), which spares a copy of every
+// value. Both kinds of output are made ready before the instrument is read,
+// so a request too large to hold is refused before the instrument hands out
+// (and forgets) any scan.
 #include <kvxcom/comptr.hpp>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +22,19 @@
 #include "driver/kelvix.h"
 
 namespace kvx {
+// Where the three outputs of one fetch go: start-time seconds, fractions,
+// samples, in this order.
+class Kelvix::FetchSink {
+public:
+    virtual ~FetchSink() = default;
+    // Makes the outputs ready for `layout`; false when memory runs out.
+    virtual bool Reserve(const FetchLayout& layout) noexcept = 0;
+    // The part of output `which` (of `length` elements) to fill.
+    virtual OutputSpan Span(int which, std::int64_t length) noexcept = 0;
+    // Hands the outputs over; called only after a successful read.
+    virtual void Commit() noexcept = 0;
+};
+
 namespace {
 
 using com::SafeArrayHolder;
@@ -30,26 +44,69 @@ using ReadFn = ViStatus (*)(ViSession, ViInt32, ViReal64[], ViReal64[], ViInt32*
 using ReadCjcFn = ViStatus (*)(ViSession, ViInt32, ViReal64[], ViReal64[], ViInt32*, ViInt32, ViReal64[], ViInt32*,
                                ViInt32, ViReal64[], ViInt32*, ViInt32);
 
-double* DataOf(const SafeArrayHolder& a) noexcept { return static_cast<double*>(a.Get()->pvData); }
+// Three new automation arrays that replace what the client passed in the
+// three array parameters.
+class ArraySink final : public Kelvix::FetchSink {
+public:
+    ArraySink(SAFEARRAY** seconds, SAFEARRAY** fractions, SAFEARRAY** samples) noexcept
+        : slots_{seconds, fractions, samples} {}
 
-// Releases what the client passed in the three array parameters (each array
-// once, should the client pass one array twice) and stores the new arrays.
-void ReplaceArrays(SAFEARRAY** slots[3], SafeArrayHolder fresh[3]) noexcept {
-    for (int i = 0; i < 3; ++i) {
-        SAFEARRAY* old = *slots[i];
-        bool seen = false;
-        for (int j = 0; j < i; ++j) seen = seen || (old != nullptr && *slots[j] == old);
-        if (old != nullptr && !seen) SafeArrayDestroy(old);
+    bool Reserve(const FetchLayout& layout) noexcept override {
+        const ULONG lengths[3] = {static_cast<ULONG>(layout.scans), static_cast<ULONG>(layout.scans),
+                                  static_cast<ULONG>(layout.SampleCount())};
+        for (int i = 0; i < 3; ++i) {
+            arrays_[i].Reset(SafeArrayCreateVector(VT_R8, 0, lengths[i]));
+            if (!arrays_[i]) return false;
+        }
+        return true;
     }
-    // Stored only after every old array is gone, so a repeated slot cannot
-    // destroy a new array.
-    for (int i = 0; i < 3; ++i) *slots[i] = fresh[i].Release();
-}
+    OutputSpan Span(int which, std::int64_t length) noexcept override {
+        return {static_cast<double*>(arrays_[which].Get()->pvData), length};
+    }
+    // Releases what the client passed (each array once, should the client
+    // pass one array twice) and stores the new arrays, only after every old
+    // one is gone so that a repeated slot cannot destroy a new array.
+    void Commit() noexcept override {
+        for (int i = 0; i < 3; ++i) {
+            SAFEARRAY* old = *slots_[i];
+            bool seen = false;
+            for (int j = 0; j < i; ++j) seen = seen || (old != nullptr && *slots_[j] == old);
+            if (old != nullptr && !seen) SafeArrayDestroy(old);
+        }
+        for (int i = 0; i < 3; ++i) *slots_[i] = arrays_[i].Release();
+    }
+
+private:
+    SAFEARRAY** slots_[3];
+    SafeArrayHolder arrays_[3];
+};
+
+// The C caller's buffers: each takes the first elements of its array, as
+// many as it holds.
+class BufferSink final : public Kelvix::FetchSink {
+public:
+    BufferSink(KvxFetchBuffer* seconds, KvxFetchBuffer* fractions, KvxFetchBuffer* samples) noexcept
+        : buffers_{seconds, fractions, samples} {}
+
+    bool Reserve(const FetchLayout&) noexcept override { return true; }
+    OutputSpan Span(int which, std::int64_t length) noexcept override {
+        const KvxFetchBuffer* b = buffers_[which];
+        const std::int64_t room = b->data != nullptr ? std::max<std::int64_t>(b->capacity, 0) : 0;
+        counts_[which] = std::min(room, length);
+        return {b->data, counts_[which]};
+    }
+    void Commit() noexcept override {
+        for (int i = 0; i < 3; ++i) buffers_[i]->written = static_cast<LONG>(counts_[i]);
+    }
+
+private:
+    KvxFetchBuffer* buffers_[3];
+    std::int64_t counts_[3] = {0, 0, 0};
+};
 
 }  // namespace
 
-HRESULT Kelvix::FetchScans(const char* method, bool otd, LONG requestedScans, LONG maxTimeSeconds,
-                           SAFEARRAY** startTimesSeconds, SAFEARRAY** startTimesFractions, SAFEARRAY** samples,
+HRESULT Kelvix::FetchScans(const char* method, bool otd, LONG requestedScans, LONG maxTimeSeconds, FetchSink& sink,
                            LONG* actualSamples, LONG* val) noexcept {
     if (requestedScans < 0) return Reporter().InvalidValueInt(method, "RequestedScans", requestedScans);
     if (maxTimeSeconds < 0) return Reporter().InvalidValueInt(method, "MaxTimeSeconds", maxTimeSeconds);
@@ -67,27 +124,26 @@ HRESULT Kelvix::FetchScans(const char* method, bool otd, LONG requestedScans, LO
         return Reporter().InvalidValueInt(method, "RequestedScans", requestedScans, "%d", extra);
     }
 
+    // The library's four buffers in one block: R start-time seconds, R
+    // fractions, R x C readings, R x J CJC values. Not zeroed: the library
+    // writes what it delivers and only that is read back.
     const ViInt32 r = layout.scans, c = layout.channels, j = layout.cjc;
-    SafeArrayHolder arrays[3] = {
-        SafeArrayHolder(SafeArrayCreateVector(VT_R8, 0, static_cast<ULONG>(r))),
-        SafeArrayHolder(SafeArrayCreateVector(VT_R8, 0, static_cast<ULONG>(r))),
-        SafeArrayHolder(SafeArrayCreateVector(VT_R8, 0, static_cast<ULONG>(layout.SampleCount()))),
-    };
-    std::unique_ptr<double[]> cjc;
-    if (j > 0) cjc.reset(new (std::nothrow) double[static_cast<std::size_t>(r) * j]);
-    if (!arrays[0] || !arrays[1] || !arrays[2] || (j > 0 && !cjc)) {
+    const std::int64_t packed = 2 * std::int64_t{r} + std::int64_t{r} * c + std::int64_t{r} * j;
+    std::unique_ptr<double[]> block(new (std::nothrow) double[static_cast<std::size_t>(std::max<std::int64_t>(packed, 1))]);
+    if (!block || !sink.Reserve(layout)) {
         char extra[160];
         std::snprintf(extra, sizeof extra, "%d scans of %d values need %" PRIu64 " bytes.",
                       static_cast<int>(requestedScans), static_cast<int>(layout.ScanWidth()), layout.Bytes());
         return Reporter().OutOfMemory(extra);
     }
-    double* seconds = DataOf(arrays[0]);
-    double* fractions = DataOf(arrays[1]);
-    double* out = DataOf(arrays[2]);
+    double* seconds = block.get();
+    double* fractions = seconds + r;
+    double* readings = fractions + r;
+    double* cjc = readings + std::int64_t{r} * c;
 
     ViInt32 scansRead = 0, readingsRead = 0, cjcRead = 0;
     if (Options().simulate) {
-        FillSimulatedScans(layout, seconds, fractions, out, cjc.get());
+        FillSimulatedScans(layout, seconds, fractions, readings, cjc);
         scansRead = r;
         readingsRead = r * c;
         cjcRead = r * j;
@@ -95,11 +151,11 @@ HRESULT Kelvix::FetchScans(const char* method, bool otd, LONG requestedScans, LO
         ViStatus status;
         if (j > 0) {
             ReadCjcFn read = otd ? &kvxhw_read_fifo_otdEx : &kvxhw_read_fifoEx;
-            status = read(SessionHandle(), r, seconds, fractions, &scansRead, r * c, out, &readingsRead, r * j,
-                          cjc.get(), &cjcRead, maxTimeSeconds);
+            status = read(SessionHandle(), r, seconds, fractions, &scansRead, r * c, readings, &readingsRead, r * j,
+                          cjc, &cjcRead, maxTimeSeconds);
         } else {
             ReadFn read = otd ? &kvxhw_read_fifo_otd : &kvxhw_read_fifo;
-            status = read(SessionHandle(), r, seconds, fractions, &scansRead, r * c, out, &readingsRead,
+            status = read(SessionHandle(), r, seconds, fractions, &scansRead, r * c, readings, &readingsRead,
                           maxTimeSeconds);
         }
         hr = ConvertStatus(status);
@@ -118,10 +174,9 @@ HRESULT Kelvix::FetchScans(const char* method, bool otd, LONG requestedScans, LO
             return Reporter().UnexpectedResponse(extra);
         }
     }
-    InterleaveScans(layout, scansRead, cjcRead, out, cjc.get());
-
-    SAFEARRAY** slots[3] = {startTimesSeconds, startTimesFractions, samples};
-    ReplaceArrays(slots, arrays);
+    const PackedScans in{scansRead, cjcRead, seconds, fractions, readings, cjc};
+    LayOutScans(layout, in, sink.Span(0, r), sink.Span(1, r), sink.Span(2, layout.SampleCount()));
+    sink.Commit();
     *actualSamples = readingsRead + cjcRead;
     *val = scansRead;
     return hr;
@@ -130,22 +185,31 @@ HRESULT Kelvix::FetchScans(const char* method, bool otd, LONG requestedScans, LO
 HRESULT Kelvix::IKelvixMeasurement_Fetch(LONG RequestedScans, SAFEARRAY** StartTimesSeconds,
                                          SAFEARRAY** StartTimesFractions, SAFEARRAY** Samples, LONG* ActualSamples,
                                          LONG MaxTimeSeconds, LONG* val) {
-    return FetchScans("Fetch", false, RequestedScans, MaxTimeSeconds, StartTimesSeconds, StartTimesFractions, Samples,
-                      ActualSamples, val);
+    ArraySink sink(StartTimesSeconds, StartTimesFractions, Samples);
+    return FetchScans("Fetch", false, RequestedScans, MaxTimeSeconds, sink, ActualSamples, val);
 }
 
 HRESULT Kelvix::IKelvixMeasurement2_FetchEx(LONG MaxTimeSeconds, LONG RequestedScans, SAFEARRAY** StartTimesSeconds,
                                             SAFEARRAY** StartTimesFractions, SAFEARRAY** Samples, LONG* ActualSamples,
                                             LONG* val) {
-    return FetchScans("FetchEx", false, RequestedScans, MaxTimeSeconds, StartTimesSeconds, StartTimesFractions,
-                      Samples, ActualSamples, val);
+    ArraySink sink(StartTimesSeconds, StartTimesFractions, Samples);
+    return FetchScans("FetchEx", false, RequestedScans, MaxTimeSeconds, sink, ActualSamples, val);
 }
 
 HRESULT Kelvix::IKelvixMeasurement2_FetchOTDEx(LONG MaxTimeSeconds, LONG RequestedScans,
                                                SAFEARRAY** StartTimesSeconds, SAFEARRAY** StartTimesFractions,
                                                SAFEARRAY** Samples, LONG* ActualSamples, LONG* val) {
-    return FetchScans("FetchOTDEx", true, RequestedScans, MaxTimeSeconds, StartTimesSeconds, StartTimesFractions,
-                      Samples, ActualSamples, val);
+    ArraySink sink(StartTimesSeconds, StartTimesFractions, Samples);
+    return FetchScans("FetchOTDEx", true, RequestedScans, MaxTimeSeconds, sink, ActualSamples, val);
+}
+
+HRESULT Kelvix::IKelvixFetchInto_FetchInto(KvxFetchMember member, LONG MaxTimeSeconds, LONG RequestedScans,
+                                           KvxFetchBuffer* StartTimesSeconds, KvxFetchBuffer* StartTimesFractions,
+                                           KvxFetchBuffer* Samples, LONG* ActualSamples, LONG* val) {
+    BufferSink sink(StartTimesSeconds, StartTimesFractions, Samples);
+    const char* method = member == KvxFetchMemberFetch ? "Fetch" : member == KvxFetchMemberFetchEx ? "FetchEx" : "FetchOTDEx";
+    return FetchScans(method, member == KvxFetchMemberFetchOTDEx, RequestedScans, MaxTimeSeconds, sink, ActualSamples,
+                      val);
 }
 
 }  // namespace kvx

@@ -27,14 +27,14 @@ bool FetchLayout::Delivered(std::int32_t scansRead, std::int32_t readingsRead, s
     return cjcRead == 0 || std::int64_t{cjcRead} == std::int64_t{scansRead} * cjc;
 }
 
-void FillSimulatedScans(const FetchLayout& layout, double* seconds, double* fractions, double* samples,
+void FillSimulatedScans(const FetchLayout& layout, double* seconds, double* fractions, double* readings,
                         double* cjc) noexcept {
     for (std::int32_t i = 0; i < layout.scans; ++i) {
         seconds[i] = i + 10.0;
         fractions[i] = i / 100.0;
     }
-    const std::int64_t readings = std::int64_t{layout.scans} * layout.channels;
-    for (std::int64_t k = 0; k < readings; ++k) samples[k] = static_cast<double>(k);
+    const std::int64_t readingCount = std::int64_t{layout.scans} * layout.channels;
+    for (std::int64_t k = 0; k < readingCount; ++k) readings[k] = static_cast<double>(k);
     const std::int64_t cjcValues = std::int64_t{layout.scans} * layout.cjc;
     for (std::int64_t k = 0; k < cjcValues; ++k) cjc[k] = static_cast<double>(k);
 }
@@ -58,27 +58,57 @@ void CopyValues(double* __restrict to, const double* __restrict from, std::int64
     if (n - k >= 1) to[k] = from[k];
 }
 
+void Zero(double* to, std::int64_t n) noexcept {
+    if (n > 0) std::memset(to, 0, static_cast<std::size_t>(n) * sizeof(double));
+}
+
+// The first `out.count` values: `have` of them from `from`, the rest 0.
+void CopyThenZero(OutputSpan out, const double* from, std::int64_t have) noexcept {
+    const std::int64_t n = std::clamp<std::int64_t>(have, 0, out.count);
+    if (n > 0) std::memcpy(out.data, from, static_cast<std::size_t>(n) * sizeof(double));
+    Zero(out.data + n, out.count - n);
+}
+
 }  // namespace
 
-void InterleaveScans(const FetchLayout& layout, std::int32_t delivered, std::int32_t cjcDelivered, double* samples,
-                     const double* cjc) noexcept {
+void LayOutScans(const FetchLayout& layout, const PackedScans& in, OutputSpan seconds, OutputSpan fractions,
+                 OutputSpan samples) noexcept {
+    CopyThenZero(seconds, in.seconds, in.delivered);
+    CopyThenZero(fractions, in.fractions, in.delivered);
+
     const std::int64_t c = layout.channels, j = layout.cjc, width = c + j;
-    if (j == 0) return;
-    // Back to front: scan s moves to s x width >= s x c, past every scan
-    // before it that still waits at its packed place. Only the first few
-    // scans (s x j < c) overlap their own new place.
-    for (std::int64_t s = std::int64_t{delivered} - 1; s >= 0; --s) {
-        double* scan = samples + s * width;
-        const double* packed = samples + s * c;
-        if (s * j >= c) {
-            CopyValues(scan, packed, c);
-        } else if (s > 0) {
-            std::memmove(scan, packed, static_cast<std::size_t>(c) * sizeof(double));
-        }
-        const std::int64_t have = std::clamp<std::int64_t>(std::int64_t{cjcDelivered} - s * j, 0, j);
-        CopyValues(scan + c, cjc + s * j, have);
-        if (have < j) std::fill(scan + c + have, scan + width, 0.0);
+    if (width == 0) {
+        Zero(samples.data, samples.count);
+        return;
     }
+    // Whole scans that fit, then the part of one more that the span still
+    // takes (a caller's buffer may end inside a scan).
+    const std::int64_t whole = std::min<std::int64_t>(in.delivered, samples.count / width);
+    const std::int64_t cjcScans = j > 0 ? std::int64_t{in.cjcDelivered} / j : 0;
+    for (std::int64_t s = 0; s < whole; ++s) {
+        double* scan = samples.data + s * width;
+        CopyValues(scan, in.readings + s * c, c);
+        if (s < cjcScans) {
+            CopyValues(scan + c, in.cjc + s * j, j);
+        } else {
+            const std::int64_t have = std::clamp<std::int64_t>(std::int64_t{in.cjcDelivered} - s * j, 0, j);
+            CopyValues(scan + c, in.cjc + s * j, have);
+            Zero(scan + c + have, j - have);
+        }
+    }
+    std::int64_t done = whole * width;
+    if (whole < in.delivered && done < samples.count) {
+        const std::int64_t room = samples.count - done;
+        double* scan = samples.data + done;
+        const std::int64_t readings = std::min(c, room);
+        CopyValues(scan, in.readings + whole * c, readings);
+        const std::int64_t cjcRoom = room - readings;
+        const std::int64_t have =
+            std::min(cjcRoom, std::clamp<std::int64_t>(std::int64_t{in.cjcDelivered} - whole * j, 0, j));
+        CopyValues(scan + readings, in.cjc + whole * j, have);
+        done += readings + have;
+    }
+    Zero(samples.data + done, samples.count - done);
 }
 
 }  // namespace kvx

@@ -33,18 +33,35 @@ struct FetchLayout {
 };
 
 // The simulated data of a full fetch: scan i starts at i + 10 s plus i/100 s,
-// the k-th reading is k and the k-th CJC value is k. Readings go to the
-// front of `samples`, CJC values to `cjc` (R x J of them), ready for
-// InterleaveScans.
-void FillSimulatedScans(const FetchLayout& layout, double* seconds, double* fractions, double* samples,
+// the k-th reading is k and the k-th CJC value is k, packed as the library
+// delivers them (C readings per scan in `readings`, J CJC values per scan in
+// `cjc`).
+void FillSimulatedScans(const FetchLayout& layout, double* seconds, double* fractions, double* readings,
                         double* cjc) noexcept;
 
-// `samples` holds the readings of `delivered` scans packed at its front
-// (C per scan) and `cjc` their CJC values (J per scan, `cjcDelivered` in
-// all). Moves each scan's readings to position s x (C + J) and puts its CJC
-// values after them, zero where the instrument gave none. Elements past the
-// delivered scans are not touched.
-void InterleaveScans(const FetchLayout& layout, std::int32_t delivered, std::int32_t cjcDelivered, double* samples,
-                     const double* cjc) noexcept;
+// What the library delivered, packed: `delivered` scans with their start
+// times, C readings per scan, and `cjcDelivered` CJC values in all (J per
+// scan, or fewer when the instrument gave fewer).
+struct PackedScans {
+    std::int32_t delivered;
+    std::int32_t cjcDelivered;
+    const double* seconds;
+    const double* fractions;
+    const double* readings;
+    const double* cjc;
+};
+
+// One output array, or the first `count` elements of it.
+struct OutputSpan {
+    double* data;
+    std::int64_t count;
+};
+
+// Writes the first elements of the three result arrays in one pass each:
+// start times, and scan by scan the readings followed by the scan's CJC
+// values. Elements past the delivered data are 0; CJC values the instrument
+// did not give are 0. Each span's count is at most its array's length.
+void LayOutScans(const FetchLayout& layout, const PackedScans& in, OutputSpan seconds, OutputSpan fractions,
+                 OutputSpan samples) noexcept;
 
 }  // namespace kvx

@@ -49,6 +49,8 @@ std::span<const ComMapEntry<Kelvix>> Kelvix::ComMap() noexcept {
         {&IID_IKelvixTriggerBus2, &InterfaceOf<Kelvix, IKelvixTriggerBus2>},
         {&IID_IKelvixSelfCalibration2, &InterfaceOf<Kelvix, IKelvixSelfCalibration2>},
         {&IID_IKelvix2Platform, &InterfaceOf<Kelvix, IKelvix2Platform>},
+        // The module's own road of the C function set into a fetch.
+        {&IID_IKelvixFetchInto, &InterfaceOf<Kelvix, IKelvixFetchInto>},
     };
     return kMap;
 }

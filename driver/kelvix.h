@@ -10,6 +10,7 @@
 
 #include "KelvixLayers.h"
 #include "com/driver_object.h"
+#include "com/fetch_into.h"
 #include "driver/scan_list.h"
 #include "driver/sources_state.h"
 
@@ -43,7 +44,8 @@ class Kelvix : public _Driver<Kelvix>,
                public __IKelvixTriggerBusChannels<Kelvix>,
                public __IKelvixTime<Kelvix>,
                public __IKelvixSystem<Kelvix>,
-               public __IKelvix2Platform<Kelvix> {
+               public __IKelvix2Platform<Kelvix>,
+               public com::__IKelvixFetchInto<Kelvix> {
 public:
     static std::span<const com::ComMapEntry<Kelvix>> ComMap() noexcept;
     static const CLSID& ClassId() noexcept { return CLSID_Kelvix; }

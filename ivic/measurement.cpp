@@ -1,6 +1,7 @@
 // The C functions of acquisition control, the FIFO configuration and fetch.
 #include <kvx.h>
 
+#include "com/fetch_into.h"
 #include "ivic/frame.h"
 
 using namespace kvx::ivic;
@@ -13,12 +14,55 @@ ViStatus Control(ViSession vi) noexcept {
     return f.Call<IKelvixMeasurement>([](IKelvixMeasurement* m) { return (m->*Method)(); });
 }
 
-// The outputs every fetch function shares, tested and copied in C parameter order.
+// One caller buffer of a fetch. The driver lays its array out straight into
+// it; what the caller sees is what the bounded copy of that array would
+// give: the first min(size, length) elements, a null buffer failing the copy
+// with nothing written.
+class OutFetchBuffer {
+public:
+    OutFetchBuffer(ViInt32 size, ViReal64* buffer, ViInt32* actual) noexcept
+        : b_{buffer, buffer != nullptr ? size : 0, 0}, actual_(actual) {}
+    KvxFetchBuffer* Addr() noexcept { return &b_; }
+    ViStatus CopyOut() noexcept {
+        *actual_ = b_.written;
+        return b_.data != nullptr ? VI_SUCCESS : kUnmappedStatus;
+    }
+
+private:
+    KvxFetchBuffer b_;
+    ViInt32* actual_;
+};
+
+// The outputs every fetch function shares, in C parameter order.
 struct FetchOutputs {
-    OutArray<ViReal64> seconds, fractions, samples;
+    OutFetchBuffer seconds, fractions, samples;
     OutValue<LONG, ViInt32> actualSamples;
     OutValue<LONG, ViInt32> val;
 };
+
+// The three fetch functions; `member` says which one the driver runs.
+ViStatus FetchInto(KvxFetchMember member, ViSession vi, ViInt32 maxTimeSeconds, ViInt32 requestedScans,
+                   ViInt32 secondsSize, ViReal64 seconds[], ViInt32* secondsActual, ViInt32 fractionsSize,
+                   ViReal64 fractions[], ViInt32* fractionsActual, ViInt32 samplesSize, ViReal64 samples[],
+                   ViInt32* samplesActual, ViInt32* actualSamples, ViInt32* val) noexcept {
+    Frame f(vi);
+    f.Require(secondsActual, "StartTimesSecondsActualSize")
+        .Require(fractionsActual, "StartTimesFractionsActualSize")
+        .Require(samplesActual, "SamplesActualSize")
+        .Require(actualSamples, "ActualSamples")
+        .Require(val, "Val");
+    FetchOutputs o{{secondsSize, seconds, secondsActual},
+                   {fractionsSize, fractions, fractionsActual},
+                   {samplesSize, samples, samplesActual},
+                   OutValue<LONG, ViInt32>(actualSamples),
+                   OutValue<LONG, ViInt32>(val, kZero)};
+    return f.Call<IKelvixFetchInto>(
+        [&](IKelvixFetchInto* d) {
+            return d->FetchInto(member, maxTimeSeconds, requestedScans, o.seconds.Addr(), o.fractions.Addr(),
+                                o.samples.Addr(), o.actualSamples.Addr(), o.val.Addr());
+        },
+        o.seconds, o.fractions, o.samples, o.actualSamples, o.val);
+}
 
 }  // namespace
 
@@ -62,70 +106,18 @@ ViStatus kvx_Fetch(ViSession vi, ViInt32 RequestedScans, ViInt32 StartTimesSecon
                    ViInt32* StartTimesFractionsActualSize, ViInt32 SamplesBufferSize, ViReal64 Samples[],
                    ViInt32* SamplesActualSize, ViInt32* ActualSamples, ViInt32 MaxTimeSeconds,
                    ViInt32* Val) noexcept {
-    Frame f(vi);
-    f.Require(StartTimesSecondsActualSize, "StartTimesSecondsActualSize")
-        .Require(StartTimesFractionsActualSize, "StartTimesFractionsActualSize")
-        .Require(SamplesActualSize, "SamplesActualSize")
-        .Require(ActualSamples, "ActualSamples")
-        .Require(Val, "Val");
-    // This older form hands the caller's arrays and count to the driver.
-    FetchOutputs o{
-        {f, "StartTimesSecondsBufferSize", StartTimesSecondsBufferSize, StartTimesSeconds, StartTimesSecondsActualSize},
-        {f, "StartTimesFractionsBufferSize", StartTimesFractionsBufferSize, StartTimesFractions,
-         StartTimesFractionsActualSize},
-        {f, "SamplesBufferSize", SamplesBufferSize, Samples, SamplesActualSize},
-        OutValue<LONG, ViInt32>(ActualSamples),
-        OutValue<LONG, ViInt32>(Val, kZero)};
-    return f.Call<IKelvixMeasurement>(
-        [&](IKelvixMeasurement* m) {
-            return m->Fetch(RequestedScans, o.seconds.Addr(), o.fractions.Addr(), o.samples.Addr(),
-                            o.actualSamples.Addr(), MaxTimeSeconds, o.val.Addr());
-        },
-        o.seconds, o.fractions, o.samples, o.actualSamples, o.val);
+    return FetchInto(KvxFetchMemberFetch, vi, MaxTimeSeconds, RequestedScans, StartTimesSecondsBufferSize,
+                     StartTimesSeconds, StartTimesSecondsActualSize, StartTimesFractionsBufferSize,
+                     StartTimesFractions, StartTimesFractionsActualSize, SamplesBufferSize, Samples,
+                     SamplesActualSize, ActualSamples, Val);
 }
-
-}  // extern "C"
-
-namespace {
-
-using FetchMember = HRESULT (STDMETHODCALLTYPE IKelvixMeasurement2::*)(LONG, LONG, SAFEARRAY**, SAFEARRAY**,
-                                                                        SAFEARRAY**, LONG*, LONG*);
-
-// FetchEx and FetchOTDEx: the three arrays start null, so nothing of the
-// caller's buffers is copied in before the fetch.
-ViStatus FetchInto(FetchMember member, ViSession vi, ViInt32 maxTimeSeconds, ViInt32 requestedScans,
-                   ViInt32 secondsSize, ViReal64 seconds[], ViInt32* secondsActual, ViInt32 fractionsSize,
-                   ViReal64 fractions[], ViInt32* fractionsActual, ViInt32 samplesSize, ViReal64 samples[],
-                   ViInt32* samplesActual, ViInt32* actualSamples, ViInt32* val) noexcept {
-    Frame f(vi);
-    f.Require(secondsActual, "StartTimesSecondsActualSize")
-        .Require(fractionsActual, "StartTimesFractionsActualSize")
-        .Require(samplesActual, "SamplesActualSize")
-        .Require(actualSamples, "ActualSamples")
-        .Require(val, "Val");
-    FetchOutputs o{{secondsSize, seconds, secondsActual},
-                   {fractionsSize, fractions, fractionsActual},
-                   {samplesSize, samples, samplesActual},
-                   OutValue<LONG, ViInt32>(actualSamples),
-                   OutValue<LONG, ViInt32>(val, kZero)};
-    return f.Call<IKelvixMeasurement2>(
-        [&](IKelvixMeasurement2* m) {
-            return (m->*member)(maxTimeSeconds, requestedScans, o.seconds.Addr(), o.fractions.Addr(),
-                                o.samples.Addr(), o.actualSamples.Addr(), o.val.Addr());
-        },
-        o.seconds, o.fractions, o.samples, o.actualSamples, o.val);
-}
-
-}  // namespace
-
-extern "C" {
 
 ViStatus kvx_FetchEx(ViSession vi, ViInt32 MaxTimeSeconds, ViInt32 RequestedScans, ViInt32 StartTimesSecondsBufferSize,
                      ViReal64 StartTimesSeconds[], ViInt32* StartTimesSecondsActualSize,
                      ViInt32 StartTimesFractionsBufferSize, ViReal64 StartTimesFractions[],
                      ViInt32* StartTimesFractionsActualSize, ViInt32 SamplesBufferSize, ViReal64 Samples[],
                      ViInt32* SamplesActualSize, ViInt32* ActualSamples, ViInt32* Val) noexcept {
-    return FetchInto(&IKelvixMeasurement2::FetchEx, vi, MaxTimeSeconds, RequestedScans, StartTimesSecondsBufferSize,
+    return FetchInto(KvxFetchMemberFetchEx, vi, MaxTimeSeconds, RequestedScans, StartTimesSecondsBufferSize,
                      StartTimesSeconds, StartTimesSecondsActualSize, StartTimesFractionsBufferSize,
                      StartTimesFractions, StartTimesFractionsActualSize, SamplesBufferSize, Samples,
                      SamplesActualSize, ActualSamples, Val);
@@ -137,10 +129,10 @@ ViStatus kvx_FetchOTDEx(ViSession vi, ViInt32 MaxTimeSeconds, ViInt32 RequestedS
                         ViReal64 StartTimesFractions[], ViInt32* StartTimesFractionsActualSize,
                         ViInt32 SamplesBufferSize, ViReal64 Samples[], ViInt32* SamplesActualSize,
                         ViInt32* ActualSamples, ViInt32* Val) noexcept {
-    return FetchInto(&IKelvixMeasurement2::FetchOTDEx, vi, MaxTimeSeconds, RequestedScans,
-                     StartTimesSecondsBufferSize, StartTimesSeconds, StartTimesSecondsActualSize,
-                     StartTimesFractionsBufferSize, StartTimesFractions, StartTimesFractionsActualSize,
-                     SamplesBufferSize, Samples, SamplesActualSize, ActualSamples, Val);
+    return FetchInto(KvxFetchMemberFetchOTDEx, vi, MaxTimeSeconds, RequestedScans, StartTimesSecondsBufferSize,
+                     StartTimesSeconds, StartTimesSecondsActualSize, StartTimesFractionsBufferSize,
+                     StartTimesFractions, StartTimesFractionsActualSize, SamplesBufferSize, Samples,
+                     SamplesActualSize, ActualSamples, Val);
 }
 
 }  // extern "C"

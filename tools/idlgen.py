@@ -263,8 +263,35 @@ const KVXTYPELIBDESC& TypeLibDescriptor() noexcept;
              "// frame's simulated answer or the virtual operation <Interface>_<member>\n",
              "// of T, which answers E_NOTIMPL until T overrides it.\n\n",
              '#include "Kelvix.h"\n#include "com/frame.h"\n\n']
+        o.append(self.member_infos())
         for i in self.ordered():
             o.append(self.layer(i))
+        return "".join(o)
+
+    @staticmethod
+    def info_name(itf, m):
+        return f"kvx::gen::members::{itf.name}_{m.cxx_name}"
+
+    def member_infos(self):
+        # The constant descriptor and parameter records of every member, at
+        # namespace scope so that code entering the frame for a member on
+        # another road (the C function set's fetch) names the same record.
+        o = ["namespace kvx::gen::members {\n\n"]
+        for itf in self.ordered():
+            for m in itf.methods:
+                name = f"{itf.name}_{m.cxx_name}"
+                if m.params:
+                    o.append(f"inline constexpr kvx::com::CParamInfo {name}_params[] = {{\n")
+                    for p in m.params:
+                        o.append(f'    {{"{self.trace_name(p)}", kvx::com::ParamDir::{self.dir_code(p)}, {self.vt(p)}}},\n')
+                    o.append("};\n")
+                    params_ref = f"{name}_params, {len(m.params)}"
+                else:
+                    params_ref = "nullptr, 0"
+                o.append(f"inline constexpr kvx::com::CMemberInfo {name} = {{\n"
+                         f'    {{{self.guid_init(itf.uuid)}, "{itf.name}", "{m.cxx_name}", "{self.display_name(itf, m)}"}},\n'
+                         f"    {params_ref}}};\n")
+        o.append("\n}  // namespace kvx::gen::members\n\n")
         return "".join(o)
 
     def layer(self, itf):
@@ -289,18 +316,8 @@ const KVXTYPELIBDESC& TypeLibDescriptor() noexcept;
 
     def member(self, itf, m):
         r = self.rules.get(itf.name, m.cxx_name)
-        o = [f"    STDMETHODIMP {m.cxx_name}({self.params_decl(m)}) override {{\n"]
-        if m.params:
-            o.append("        static constexpr kvx::com::CParamInfo kParams[] = {\n")
-            for p in m.params:
-                o.append(f'            {{"{self.trace_name(p)}", kvx::com::ParamDir::{self.dir_code(p)}, {self.vt(p)}}},\n')
-            o.append("        };\n")
-            params_ref = f"kParams, {len(m.params)}"
-        else:
-            params_ref = "nullptr, 0"
-        o.append("        static constexpr kvx::com::CMemberInfo kInfo = {\n"
-                 f'            {{{self.guid_init(itf.uuid)}, "{itf.name}", "{m.cxx_name}", "{self.display_name(itf, m)}"}},\n'
-                 f"            {params_ref}}};\n")
+        o = [f"    STDMETHODIMP {m.cxx_name}({self.params_decl(m)}) override {{\n",
+             f"        constexpr const kvx::com::CMemberInfo& kInfo = {self.info_name(itf, m)};\n"]
         o.append("        kvx::com::CFrame frame(*static_cast<T*>(this), kInfo.desc);\n")
         o.append(f"        HRESULT hr = frame.Admit({'true' if r.preinit else 'false'});\n")
         o.append("        if (FAILED(hr)) return hr;\n")

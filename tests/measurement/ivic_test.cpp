@@ -120,6 +120,82 @@ TEST_F(MeasurementCTest, FifoConfigurationAndSourcesRoundTrip) {
 // Acquisition end to end. The trigger count and the timer interval have no C
 // function of their own (they are attributes), so a second library session
 // on the same emulated instrument sets them.
+// The fetch functions lay the scans out straight into the caller's buffers;
+// each buffer must receive exactly what a bounded copy of the full array
+// would: its first min(size, length) elements, nothing beyond.
+TEST_F(MeasurementCTest, FetchFillsEachBufferWithThePrefixThatFits) {
+    ViSession sim = 0;
+    ASSERT_EQ(kvx_InitWithOptions(const_cast<ViRsrc>(kResource), VI_FALSE, VI_FALSE, "Simulate=true", &sim),
+              VI_SUCCESS);
+    ViInt32 list[] = {1, 2, 5};
+    ASSERT_EQ(kvx_ConfigureChannels(sim, 3, list), VI_SUCCESS);
+    ASSERT_EQ(kvx_ConfigureFIFOConfiguration(sim, VI_TRUE, VI_FALSE, KVX_VAL_TEMPERATURE_UNITS_CELSIUS, VI_FALSE),
+              VI_SUCCESS);
+    // Two simulated scans of 3 readings (k for the k-th) and 12 CJC values (k for the k-th).
+    std::vector<double> full;
+    for (int s = 0; s < 2; ++s) {
+        for (int p = 0; p < 3; ++p) full.push_back(s * 3 + p);
+        for (int p = 0; p < 12; ++p) full.push_back(s * 12 + p);
+    }
+    constexpr double kUntouched = -7.5;
+    struct Case {
+        ViInt32 samplesSize;
+        bool nullSamples;
+        ViInt32 expectedActual;
+        ViStatus expectedStatus;
+    } cases[] = {
+        {30, false, 30, VI_SUCCESS},                 // exactly the array
+        {40, false, 30, VI_SUCCESS},                 // larger: the rest is left alone
+        {20, false, 20, VI_SUCCESS},                 // ends inside scan 1's CJC values
+        {16, false, 16, VI_SUCCESS},                 // ends after scan 1's first reading
+        {0, false, 0, VI_SUCCESS},                   // nothing wanted
+        {-3, false, 0, VI_SUCCESS},                  // a negative size takes nothing
+        {8, true, 0, KVX_ERROR_UNMAPPED},            // no buffer: the copy fails, the rest is delivered
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.samplesSize);
+        std::vector<double> seconds(1, kUntouched), fractions(3, kUntouched), samples(40, kUntouched);
+        ViInt32 nSec = -1, nFrac = -1, nSamples = -1, actual = -1, scans = -1;
+        ViStatus st = kvx_FetchEx(sim, 0, 2, 1, seconds.data(), &nSec, 3, fractions.data(), &nFrac, c.samplesSize,
+                                  c.nullSamples ? nullptr : samples.data(), &nSamples, &actual, &scans);
+        EXPECT_EQ(st, c.expectedStatus);
+        EXPECT_EQ(scans, 2);
+        EXPECT_EQ(actual, 30);
+        EXPECT_EQ(nSec, 1);
+        EXPECT_EQ(seconds[0], 10.0);
+        EXPECT_EQ(nFrac, 2);
+        EXPECT_EQ(fractions, (std::vector<double>{0.0, 0.01, kUntouched}));
+        EXPECT_EQ(nSamples, c.expectedActual);
+        for (int k = 0; k < 40; ++k)
+            EXPECT_EQ(samples[k], k < c.expectedActual ? full[k] : kUntouched) << "element " << k;
+    }
+    kvx_close(sim);
+}
+
+TEST_F(MeasurementCTest, FailedFetchLeavesTheCallersBuffersAlone) {
+    ViInt32 list[] = {1, 2};
+    ASSERT_EQ(kvx_ConfigureChannels(vi_, 2, list), VI_SUCCESS);
+    ASSERT_EQ(kvx_ConfigureFIFOConfiguration(vi_, VI_FALSE, VI_FALSE, KVX_VAL_TEMPERATURE_UNITS_CELSIUS, VI_FALSE),
+              VI_SUCCESS);
+    ASSERT_EQ(kvxhw_emu_fail(kResource, "kvxhw_read_fifo_otd", static_cast<ViStatus>(0xBFFC0001), 1), 0);
+    std::vector<double> seconds(4, 3.0), fractions(4, 3.0), samples(8, 3.0);
+    ViInt32 nSec = -1, nFrac = -1, nSamples = -1, actual = -1, scans = -1;
+    EXPECT_LT(kvx_FetchOTDEx(vi_, 0, 4, 4, seconds.data(), &nSec, 4, fractions.data(), &nFrac, 8, samples.data(),
+                             &nSamples, &actual, &scans),
+              0);
+    const std::string error = Error();
+    EXPECT_NE(error.find("ViStatus = -1074003967"), std::string::npos) << "[" << error << "]";
+    EXPECT_EQ(seconds, std::vector<double>(4, 3.0));
+    EXPECT_EQ(fractions, std::vector<double>(4, 3.0));
+    EXPECT_EQ(samples, std::vector<double>(8, 3.0));
+    EXPECT_EQ(nSec, -1);
+    EXPECT_EQ(nFrac, -1);
+    EXPECT_EQ(nSamples, -1);
+    EXPECT_EQ(actual, -1);
+    EXPECT_EQ(scans, -1);
+    EXPECT_EQ(Calls("kvxhw_read_fifo_otd"), 1);
+}
+
 TEST_F(MeasurementCTest, TimedAcquisitionFetchedInTwoParts) {
     constexpr int kScans = 10;
     constexpr double kInterval = 0.25;
