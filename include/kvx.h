@@ -34,7 +34,147 @@ extern "C" {
 #define KVX_ERROR_UNMAPPED ((ViStatus)0x80000000)
 
 /* ==== Attribute identifiers (KVX_ATTR_*) ==================================== */
-/* (added with the attribute functions) */
+/* Read and written with kvx_GetAttribute<Type> / kvx_SetAttribute<Type>; the
+ * comment gives the C type and R (readable) / W (writable). Attributes marked
+ * "per instance" belong to repeated-capability instances, which the
+ * RepCapIdentifier selects ("Channel5", "LXI0-LXI3", virtual names); the
+ * others ignore it. */
+
+/* Inherent: operation options (ViBoolean RW unless marked) */
+#define KVX_ATTR_RANGE_CHECK 1050002
+#define KVX_ATTR_QUERY_INSTRUMENT_STATUS 1050003
+#define KVX_ATTR_CACHE 1050004
+#define KVX_ATTR_SIMULATE 1050005
+#define KVX_ATTR_RECORD_COERCIONS 1050006
+#define KVX_ATTR_DRIVER_SETUP 1050007 /* ViString R */
+#define KVX_ATTR_INTERCHANGE_CHECK 1050021
+#define KVX_ATTR_IO_RESOURCE_DESCRIPTOR 1050304 /* ViString R */
+#define KVX_ATTR_LOGICAL_NAME 1050305           /* ViString R */
+/* Inherent: identity (read-only). Those marked "no session" can be read
+ * with vi 0, before any session is opened. */
+#define KVX_ATTR_SPECIFIC_DRIVER_PREFIX 1050302                 /* ViString, "kvx", no session */
+#define KVX_ATTR_SUPPORTED_INSTRUMENT_MODELS 1050327            /* ViString, no session */
+#define KVX_ATTR_GROUP_CAPABILITIES 1050401                     /* ViString, no session */
+#define KVX_ATTR_INSTRUMENT_FIRMWARE_REVISION 1050510           /* ViString */
+#define KVX_ATTR_INSTRUMENT_MANUFACTURER 1050511                /* ViString */
+#define KVX_ATTR_INSTRUMENT_MODEL 1050512                       /* ViString */
+#define KVX_ATTR_SPECIFIC_DRIVER_VENDOR 1050513                 /* ViString, no session */
+#define KVX_ATTR_SPECIFIC_DRIVER_DESCRIPTION 1050514            /* ViString, no session */
+#define KVX_ATTR_SPECIFIC_DRIVER_CLASS_SPEC_MAJOR_VERSION 1050515 /* ViInt32, no session */
+#define KVX_ATTR_SPECIFIC_DRIVER_CLASS_SPEC_MINOR_VERSION 1050516 /* ViInt32, no session */
+#define KVX_ATTR_SPECIFIC_DRIVER_REVISION 1050551               /* ViString, no session */
+
+/* Arm and trigger layers */
+#define KVX_ATTR_ARM_TIMER_ENABLED 1150001      /* ViBoolean RW */
+#define KVX_ATTR_ARM_TIMER_INTERVAL 1150002     /* ViReal64 RW, seconds */
+#define KVX_ATTR_ARM_IMMEDIATE 1150003          /* ViBoolean RW */
+#define KVX_ATTR_TRIGGER_DELAY 1150004          /* ViReal64 RW, seconds */
+#define KVX_ATTR_TRIGGER_INFINITE 1150005       /* ViBoolean RW */
+#define KVX_ATTR_TRIGGER_TIMER_ENABLED 1150006  /* ViBoolean RW */
+#define KVX_ATTR_TRIGGER_TIMER_INTERVAL 1150007 /* ViReal64 RW, seconds */
+#define KVX_ATTR_TRIGGER_IMMEDIATE 1150008      /* ViBoolean RW */
+#define KVX_ATTR_ARM_INFINITE 1150042           /* ViBoolean RW */
+#define KVX_ATTR_TRIGGER_SOURCE_TIMER 1150054   /* ViReal64 W: timer as the only trigger source */
+#define KVX_ATTR_TRIGGER_LAN_EVENTLOG_OVERFLOW_MODE 1150056 /* ViInt32 RW */
+
+/* Measurement and FIFO */
+#define KVX_ATTR_SCAN_COUNT 1150009          /* ViInt32 R */
+#define KVX_ATTR_CONTINUOUS_INITIATE 1150010 /* ViBoolean RW */
+#define KVX_ATTR_REPORT_TIMESTAMPS 1150011   /* ViBoolean RW */
+#define KVX_ATTR_REPORT_CJC 1150012          /* ViBoolean RW */
+#define KVX_ATTR_TEMPERATURE_UNITS 1150013   /* ViInt32 RW, KVX_VAL_TEMPERATURE_UNITS_* */
+#define KVX_ATTR_BLOCKING 1150014            /* ViBoolean RW */
+
+/* Self-calibration */
+#define KVX_ATTR_SELF_CALIBRATION_STORED_DATA_EXISTS 1150015 /* ViBoolean R */
+#define KVX_ATTR_SELF_CALIBRATION_RUNNING 1150048            /* ViBoolean R */
+
+/* Trigger bus: the port as line masks, and its lines (LXI0..LXI7) per instance */
+#define KVX_ATTR_TRIGGER_BUS_INPUT_STATE 1150016              /* ViInt32 R */
+#define KVX_ATTR_TRIGGER_BUS_OUTPUT_STATE 1150017             /* ViInt32 RW */
+#define KVX_ATTR_TRIGGER_BUS_OUTPUT_ENABLED 1150018           /* ViInt32 RW */
+#define KVX_ATTR_TRIGGER_BUS_WIRED_OR_STATE 1150019           /* ViInt32 RW */
+#define KVX_ATTR_TRIGGER_BUS_WIRED_OR_BIAS 1150055            /* ViInt32 RW */
+#define KVX_ATTR_TRIGGER_BUS_CHANNEL_INPUT_STATE 1150020      /* ViBoolean R, per instance */
+#define KVX_ATTR_TRIGGER_BUS_CHANNEL_OUTPUT_ENABLED 1150021   /* ViBoolean RW, per instance */
+#define KVX_ATTR_TRIGGER_BUS_CHANNEL_OUTPUT_STATE 1150022     /* ViBoolean RW, per instance */
+#define KVX_ATTR_TRIGGER_BUS_CHANNEL_WIRED_OR_STATE 1150023   /* ViBoolean RW, per instance */
+
+/* Digital I/O: the port as line masks, and its lines (DIO0..DIO7) per instance */
+#define KVX_ATTR_DIGITAL_IO_OUTPUT_ENABLED 1150024               /* ViInt32 RW */
+#define KVX_ATTR_DIGITAL_IO_OUTPUT_STATE 1150025                 /* ViInt32 RW */
+#define KVX_ATTR_DIGITAL_IO_INPUT_STATE 1150026                  /* ViInt32 R */
+#define KVX_ATTR_DIGITAL_IO_CHANNEL_INPUT_STATE 1150027          /* ViBoolean R, per instance */
+#define KVX_ATTR_DIGITAL_IO_CHANNEL_OUTPUT_STATE 1150028         /* ViBoolean RW, per instance */
+#define KVX_ATTR_DIGITAL_IO_CHANNEL_OUTPUT_ENABLED 1150029       /* ViBoolean RW, per instance */
+#define KVX_ATTR_DIGITAL_IO_CHANNEL_LIMIT_EVENT_INVERT 1150030   /* ViBoolean RW, per instance */
+#define KVX_ATTR_DIGITAL_IO_CHANNEL_LIMIT_EVENT_LATCH 1150031    /* ViBoolean RW, per instance */
+
+/* Input channels (Channel0..Channel50), per instance */
+#define KVX_ATTR_CHANNEL_ENABLED 1150032                      /* ViBoolean RW */
+#define KVX_ATTR_CHANNEL_CONVERSION 1150033                   /* ViInt32 RW */
+#define KVX_ATTR_CHANNEL_FILTER_FREQUENCY 1150034             /* ViInt32 RW */
+#define KVX_ATTR_CHANNEL_USER_CJC_TEMPERATURE_ENABLED 1150035 /* ViBoolean RW */
+#define KVX_ATTR_CHANNEL_USER_CJC_TEMPERATURE 1150036         /* ViReal64 RW */
+#define KVX_ATTR_CHANNEL_SET0_MANUAL_LIMITS_ENABLED 1150037   /* ViBoolean RW */
+#define KVX_ATTR_CHANNEL_SET0_LOWER_LIMIT 1150038             /* ViReal64 RW */
+#define KVX_ATTR_CHANNEL_SET1_LOWER_LIMIT 1150039             /* ViReal64 RW */
+#define KVX_ATTR_CHANNEL_SET1_UPPER_LIMIT 1150040             /* ViReal64 RW */
+#define KVX_ATTR_CHANNEL_SET0_UPPER_LIMIT 1150041             /* ViReal64 RW */
+#define KVX_ATTR_CHANNEL_LINEAR_CORRECTION_GAIN 1150045       /* ViReal64 RW */
+#define KVX_ATTR_CHANNEL_LINEAR_CORRECTION_OFFSET 1150046     /* ViReal64 RW */
+#define KVX_ATTR_CHANNEL_TYPE 1150047                         /* ViInt32 R */
+#define KVX_ATTR_CHANNEL_RANGE 1150049                        /* ViReal64 RW, volts */
+#define KVX_ATTR_CHANNEL_OTD_ENABLED 1150053                  /* ViBoolean RW */
+
+/* System, time and platform */
+#define KVX_ATTR_LXI_DOMAIN 1150043                  /* ViInt32 RW */
+#define KVX_ATTR_FAN_RUNNING 1150050                 /* ViBoolean R */
+#define KVX_ATTR_UTC_OFFSET 1150051                  /* ViInt32 R */
+#define KVX_ATTR_SERIAL_NUMBER 1150052               /* ViString R */
+#define KVX_ATTR_PLATFORM_MODEL 1150057              /* ViString R */
+#define KVX_ATTR_PLATFORM_CONNECTION_TIMEOUT 1150058 /* ViInt32 W */
+#define KVX_ATTR_PLATFORM_SHIELD_GND_CONFIG 1150059  /* ViInt32 RW */
+
+/* LXI synchronisation: arm layer, its alarms (ALARM0) and sources per instance */
+#define KVX_ATTR_LXISYNC_ARM_ALARM_COUNT 1950001         /* ViInt32 R */
+#define KVX_ATTR_LXISYNC_ARM_ALARM_ENABLED 1950002       /* ViBoolean RW, per instance */
+#define KVX_ATTR_LXISYNC_ARM_ALARM_PERIOD 1950003        /* ViReal64 RW, per instance */
+#define KVX_ATTR_LXISYNC_ARM_ALARM_REPEAT_COUNT 1950004  /* ViInt32 RW, per instance */
+#define KVX_ATTR_LXISYNC_ARM_ALARM_TIME_FRACTION 1950005 /* ViReal64 RW, per instance */
+#define KVX_ATTR_LXISYNC_ARM_ALARM_TIME_SECONDS 1950006  /* ViReal64 RW, per instance */
+#define KVX_ATTR_LXISYNC_ARM_COUNT 1950007               /* ViInt32 RW */
+#define KVX_ATTR_LXISYNC_ARM_DELAY 1950008               /* ViReal64 RW */
+#define KVX_ATTR_LXISYNC_ARM_SOURCE_COUNT 1950009        /* ViInt32 R */
+#define KVX_ATTR_LXISYNC_ARM_SOURCE_ENABLED 1950011      /* ViBoolean RW, per instance */
+#define KVX_ATTR_LXISYNC_ARM_SOURCE_EVENT_ID 1950012     /* ViString RW, per instance */
+#define KVX_ATTR_LXISYNC_ARM_SOURCE_FILTER 1950013       /* ViString RW, per instance */
+#define KVX_ATTR_LXISYNC_ARM_OR_ENABLED 1950014          /* ViBoolean RW */
+/* LXI synchronisation: trigger layer, its alarms and sources */
+#define KVX_ATTR_LXISYNC_TRIGGER_ALARM_COUNT 1950015         /* ViInt32 R */
+#define KVX_ATTR_LXISYNC_TRIGGER_ALARM_ENABLED 1950016       /* ViBoolean RW, per instance */
+#define KVX_ATTR_LXISYNC_TRIGGER_ALARM_PERIOD 1950017        /* ViReal64 RW, per instance */
+#define KVX_ATTR_LXISYNC_TRIGGER_ALARM_REPEAT_COUNT 1950018  /* ViInt32 RW, per instance */
+#define KVX_ATTR_LXISYNC_TRIGGER_ALARM_TIME_FRACTION 1950019 /* ViReal64 RW, per instance */
+#define KVX_ATTR_LXISYNC_TRIGGER_ALARM_TIME_SECONDS 1950020  /* ViReal64 RW, per instance */
+#define KVX_ATTR_LXISYNC_TRIGGER_COUNT 1950021               /* ViInt32 RW */
+#define KVX_ATTR_LXISYNC_TRIGGER_SOURCE 1950022              /* ViString RW */
+#define KVX_ATTR_LXISYNC_TRIGGER_SOURCE_COUNT 1950023        /* ViInt32 R */
+#define KVX_ATTR_LXISYNC_TRIGGER_SOURCE_DELAY 1950024        /* ViReal64 RW, per instance */
+#define KVX_ATTR_LXISYNC_TRIGGER_SOURCE_DETECTION 1950025    /* ViInt32 RW, per instance */
+#define KVX_ATTR_LXISYNC_TRIGGER_SOURCE_EVENT_ID 1950026     /* ViString RW, per instance */
+#define KVX_ATTR_LXISYNC_TRIGGER_SOURCE_FILTER 1950027       /* ViString RW, per instance */
+/* LXI synchronisation: output events, event log and time */
+#define KVX_ATTR_LXISYNC_EVENT_COUNT 1950028              /* ViInt32 R */
+#define KVX_ATTR_LXISYNC_EVENT_DESTINATION_PATH 1950029   /* ViString RW, per instance */
+#define KVX_ATTR_LXISYNC_EVENT_DRIVE_MODE 1950030         /* ViInt32 RW, per instance */
+#define KVX_ATTR_LXISYNC_EVENT_SLOPE 1950031              /* ViInt32 RW, per instance */
+#define KVX_ATTR_LXISYNC_EVENT_SOURCE 1950032             /* ViString RW, per instance */
+#define KVX_ATTR_LXISYNC_EVENT_WIRED_OR_BIAS_MODE 1950033 /* ViInt32 RW */
+#define KVX_ATTR_LXISYNC_EVENT_LOG_ENABLED 1950034        /* ViBoolean RW */
+#define KVX_ATTR_LXISYNC_EVENT_LOG_ENTRY_COUNT 1950035    /* ViInt32 R */
+#define KVX_ATTR_LXISYNC_IS_MASTER 1950036                /* ViBoolean R */
+#define KVX_ATTR_LXISYNC_IS_SYNCHRONIZED 1950037          /* ViBoolean R */
 
 /* ==== Attribute values (KVX_VAL_*) ========================================== */
 /* (added with the functions that take them) */
@@ -213,6 +353,39 @@ KVX_API ViStatus kvx_QueryTriggerSources(ViSession vi, ViInt32 TriggerBusDetecti
 /* ==== System and platform ================================================== */
 
 /* ==== Attribute access ===================================================== */
+/* Attributes are numbered (KVX_ATTR_*) and each has one C type; use the
+ * accessor of that type. Failures of the access itself: an unknown
+ * identifier (0xBFFA000C), the accessor of another type (0xBFFA0015), a
+ * write of a read-only (0xBFFA000D) or a read of a write-only attribute
+ * (0xBFFA000E). RepCapIdentifier selects the instances of per-instance
+ * attributes: a read names one instance (ranges such as "Channel0-Channel3"
+ * are refused), a write may name several, which are written in order until
+ * one fails. Other attributes ignore it. No attribute has the type
+ * ViSession, so the ViSession accessors always fail. */
+KVX_API ViStatus kvx_GetAttributeViInt32(ViSession vi, ViConstString RepCapIdentifier, ViAttr AttributeID,
+                                         ViInt32* AttributeValue) KVX_NOTHROW;
+KVX_API ViStatus kvx_GetAttributeViReal64(ViSession vi, ViConstString RepCapIdentifier, ViAttr AttributeID,
+                                          ViReal64* AttributeValue) KVX_NOTHROW;
+/* The value read is VI_TRUE or VI_FALSE. */
+KVX_API ViStatus kvx_GetAttributeViBoolean(ViSession vi, ViConstString RepCapIdentifier, ViAttr AttributeID,
+                                           ViBoolean* AttributeValue) KVX_NOTHROW;
+KVX_API ViStatus kvx_GetAttributeViSession(ViSession vi, ViConstString RepCapIdentifier, ViAttr AttributeID,
+                                           ViSession* AttributeValue) KVX_NOTHROW;
+/* Copies the text into AttributeValue (AttributeValueBufferSize bytes); a
+ * text that does not fit is cut and the result is the size it needs. */
+KVX_API ViStatus kvx_GetAttributeViString(ViSession vi, ViConstString RepCapIdentifier, ViAttr AttributeID,
+                                          ViInt32 AttributeValueBufferSize, ViChar AttributeValue[]) KVX_NOTHROW;
+KVX_API ViStatus kvx_SetAttributeViInt32(ViSession vi, ViConstString RepCapIdentifier, ViAttr AttributeID,
+                                         ViInt32 AttributeValue) KVX_NOTHROW;
+KVX_API ViStatus kvx_SetAttributeViReal64(ViSession vi, ViConstString RepCapIdentifier, ViAttr AttributeID,
+                                          ViReal64 AttributeValue) KVX_NOTHROW;
+/* Any nonzero value is true. */
+KVX_API ViStatus kvx_SetAttributeViBoolean(ViSession vi, ViConstString RepCapIdentifier, ViAttr AttributeID,
+                                           ViBoolean AttributeValue) KVX_NOTHROW;
+KVX_API ViStatus kvx_SetAttributeViSession(ViSession vi, ViConstString RepCapIdentifier, ViAttr AttributeID,
+                                           ViSession AttributeValue) KVX_NOTHROW;
+KVX_API ViStatus kvx_SetAttributeViString(ViSession vi, ViConstString RepCapIdentifier, ViAttr AttributeID,
+                                          ViConstString AttributeValue) KVX_NOTHROW;
 
 #ifdef __cplusplus
 }

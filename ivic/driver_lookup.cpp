@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "Kelvix.h"
 #include "ivic/com_thread.h"
 #include "ivic/status.h"
 
@@ -67,6 +68,17 @@ HRESULT GlobalInterfaceTable(com::ComPtr<IGlobalInterfaceTable>* git) noexcept {
 ViStatus FindDriver(ViSession vi, com::ComPtr<IUnknown>* driver) noexcept {
     HRESULT queried = S_OK;
     return LockedLookUp(vi, IID_IUnknown, reinterpret_cast<void**>(driver->ReleaseAndGetAddressOf()), &queried);
+}
+
+ViStatus NewDriver(REFIID riid, void** ppv) noexcept {
+    *ppv = nullptr;
+    if (FAILED(EnsureComOnThread())) return kUnmappedStatus;
+    com::ComPtr<IUnknown> unk;
+    if (FAILED(CoCreateInstance(CLSID_Kelvix, nullptr, CLSCTX_ALL, IID_IUnknown,
+                                reinterpret_cast<void**>(unk.GetAddressOf()))))
+        return kUnmappedStatus;
+    if (FAILED(unk->QueryInterface(riid, ppv))) return kUnmappedStatus;
+    return VI_SUCCESS;
 }
 
 ViStatus FindInterface(ViSession vi, REFIID riid, void** ppv) noexcept {

@@ -27,6 +27,17 @@ ViStatus FindInterface(ViSession vi, com::ComPtr<Itf>* itf) noexcept {
     return FindInterface(vi, com::IidOf<Itf>(), reinterpret_cast<void**>(itf->ReleaseAndGetAddressOf()));
 }
 
+// A new driver object of its own, not initialised, asked for riid: the
+// session's object for kvx_InitWithOptions, a passing one for the identity
+// reads that need no session. Any failure gives kUnmappedStatus, since no
+// description exists for it.
+ViStatus NewDriver(REFIID riid, void** ppv) noexcept;
+
+template <class Itf>
+ViStatus NewDriver(com::ComPtr<Itf>* itf) noexcept {
+    return NewDriver(com::IidOf<Itf>(), reinterpret_cast<void**>(itf->ReleaseAndGetAddressOf()));
+}
+
 // Session error texts of the global interface table.
 inline constexpr const char* kNoComText = "Could not initialize COM.";
 inline constexpr const char* kNoTableText = "Could not access global interface table.";

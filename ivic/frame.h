@@ -90,12 +90,27 @@ public:
     // Steps 2 to 6; see the top of this file.
     template <class Itf, class Fn, class... Outs>
     ViStatus Call(Fn&& fn, Outs&... outs) noexcept {
-        if (failed()) return status_;
         com::ComPtr<Itf> itf;
-        if (const ViStatus st = FindInterface(vi_, &itf); st != VI_SUCCESS) return st;
+        if (const ViStatus st = Find(&itf); st != VI_SUCCESS) return st;
+        return Invoke(itf.Get(), fn, outs...);
+    }
+
+    // Step 2 alone, for functions that walk several objects: the session's
+    // driver object asked for Itf (or the failure that ended the call).
+    template <class Itf>
+    ViStatus Find(com::ComPtr<Itf>* itf) noexcept {
+        if (failed()) return status_;
+        return FindInterface(vi_, itf);
+    }
+
+    // Steps 4 and 5 on an interface the function already holds (an instance
+    // of a repeated capability, a driver object of its own).
+    template <class Itf, class Fn, class... Outs>
+    ViStatus Invoke(Itf* itf, Fn&& fn, Outs&... outs) noexcept {
+        if (failed()) return status_;
         HRESULT hr;
         try {
-            hr = fn(itf.Get());
+            hr = fn(itf);
         } catch (const std::bad_alloc&) {
             hr = E_OUTOFMEMORY;
         } catch (...) {

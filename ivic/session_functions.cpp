@@ -7,7 +7,6 @@
 #include <kvxcom/comptr.hpp>
 
 #include "Kelvix.h"
-#include "ivic/com_thread.h"
 #include "ivic/driver_lookup.h"
 #include "ivic/status.h"
 
@@ -18,18 +17,6 @@ using namespace kvx::ivic;
 namespace {
 
 constexpr std::string_view kOutOfMemoryText = "Could not allocate necessary memory.";
-
-// A new driver object; any failure is reported as unmapped, since no
-// description exists for it.
-ViStatus NewDriver(ComPtr<IIviDriver>* driver) noexcept {
-    if (FAILED(EnsureComOnThread())) return kUnmappedStatus;
-    ComPtr<IUnknown> unk;
-    if (FAILED(CoCreateInstance(CLSID_Kelvix, nullptr, CLSCTX_ALL, IID_IUnknown,
-                                reinterpret_cast<void**>(unk.GetAddressOf()))))
-        return kUnmappedStatus;
-    if (FAILED(unk.As(driver))) return kUnmappedStatus;
-    return VI_SUCCESS;
-}
 
 // Files the initialised driver under a new session. The table's reference is
 // the one that keeps the object alive from here on.

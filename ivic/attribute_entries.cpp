@@ -1,0 +1,141 @@
+// Every C attribute and the COM property it reaches. The property's
+// accessors fix the attribute's C type; R and W below are the accessors the
+// attribute has.
+#include <kvx.h>
+
+#include "ivic/attribute_operations.h"
+
+namespace kvx::ivic {
+
+ViStatus PrefixGet(ViSession, ViConstString, ViInt32 size, ViChar value[]) noexcept {
+    return CopyText("kvx", size, value);
+}
+
+std::vector<CIviCAttributeMap::Entry> DriverAttributes() {
+#define RW(id, reach, Itf, Prop) {id, Attribute<Reach::reach, &Itf::get_##Prop, &Itf::put_##Prop>()}
+#define R(id, reach, Itf, Prop) {id, Attribute<Reach::reach, &Itf::get_##Prop, nullptr>()}
+#define W(id, reach, Itf, Prop) {id, Attribute<Reach::reach, nullptr, &Itf::put_##Prop>()}
+    return {
+        RW(KVX_ATTR_RANGE_CHECK, Driver, IIviDriverOperation, RangeCheck),
+        RW(KVX_ATTR_QUERY_INSTRUMENT_STATUS, Driver, IIviDriverOperation, QueryInstrumentStatus),
+        RW(KVX_ATTR_CACHE, Driver, IIviDriverOperation, Cache),
+        RW(KVX_ATTR_SIMULATE, Driver, IIviDriverOperation, Simulate),
+        RW(KVX_ATTR_RECORD_COERCIONS, Driver, IIviDriverOperation, RecordCoercions),
+        R(KVX_ATTR_DRIVER_SETUP, Driver, IIviDriverOperation, DriverSetup),
+        RW(KVX_ATTR_INTERCHANGE_CHECK, Driver, IIviDriverOperation, InterchangeCheck),
+        {KVX_ATTR_SPECIFIC_DRIVER_PREFIX, CIviCAttribute{StringAttributeOps{&PrefixGet, nullptr}}},
+        R(KVX_ATTR_IO_RESOURCE_DESCRIPTOR, Driver, IIviDriverOperation, IoResourceDescriptor),
+        R(KVX_ATTR_LOGICAL_NAME, Driver, IIviDriverOperation, LogicalName),
+        R(KVX_ATTR_SUPPORTED_INSTRUMENT_MODELS, Identity, IIviDriverIdentity, SupportedInstrumentModels),
+        R(KVX_ATTR_GROUP_CAPABILITIES, Identity, IIviDriverIdentity, GroupCapabilities),
+        R(KVX_ATTR_INSTRUMENT_FIRMWARE_REVISION, Driver, IIviDriverIdentity, InstrumentFirmwareRevision),
+        R(KVX_ATTR_INSTRUMENT_MANUFACTURER, Driver, IIviDriverIdentity, InstrumentManufacturer),
+        R(KVX_ATTR_INSTRUMENT_MODEL, Driver, IIviDriverIdentity, InstrumentModel),
+        R(KVX_ATTR_SPECIFIC_DRIVER_VENDOR, Identity, IIviComponentIdentity, Vendor),
+        R(KVX_ATTR_SPECIFIC_DRIVER_DESCRIPTION, Identity, IIviComponentIdentity, Description),
+        R(KVX_ATTR_SPECIFIC_DRIVER_CLASS_SPEC_MAJOR_VERSION, Identity, IIviDriverIdentity, SpecificationMajorVersion),
+        R(KVX_ATTR_SPECIFIC_DRIVER_CLASS_SPEC_MINOR_VERSION, Identity, IIviDriverIdentity, SpecificationMinorVersion),
+        R(KVX_ATTR_SPECIFIC_DRIVER_REVISION, Identity, IIviComponentIdentity, Revision),
+
+        RW(KVX_ATTR_ARM_TIMER_ENABLED, Driver, IKelvixArm, TimerEnabled),
+        RW(KVX_ATTR_ARM_TIMER_INTERVAL, Driver, IKelvixArm, TimerInterval),
+        RW(KVX_ATTR_ARM_IMMEDIATE, Driver, IKelvixArm, Immediate),
+        RW(KVX_ATTR_TRIGGER_DELAY, Driver, IKelvixTrigger, Delay),
+        RW(KVX_ATTR_TRIGGER_INFINITE, Driver, IKelvixTrigger, Infinite),
+        RW(KVX_ATTR_TRIGGER_TIMER_ENABLED, Driver, IKelvixTrigger, TimerEnabled),
+        RW(KVX_ATTR_TRIGGER_TIMER_INTERVAL, Driver, IKelvixTrigger, TimerInterval),
+        RW(KVX_ATTR_TRIGGER_IMMEDIATE, Driver, IKelvixTrigger, Immediate),
+        R(KVX_ATTR_SCAN_COUNT, Driver, IKelvixMeasurement, ScanCount),
+        RW(KVX_ATTR_CONTINUOUS_INITIATE, Driver, IKelvixMeasurement, ContinuousInitiate),
+        RW(KVX_ATTR_REPORT_TIMESTAMPS, Driver, IKelvixMeasurement, ReportTimestamps),
+        RW(KVX_ATTR_REPORT_CJC, Driver, IKelvixMeasurement, ReportCJC),
+        RW(KVX_ATTR_TEMPERATURE_UNITS, Driver, IKelvixMeasurement, TemperatureUnits),
+        RW(KVX_ATTR_BLOCKING, Driver, IKelvixMeasurement, Blocking),
+        R(KVX_ATTR_SELF_CALIBRATION_STORED_DATA_EXISTS, Driver, IKelvixSelfCalibration, StoredDataExists),
+        R(KVX_ATTR_TRIGGER_BUS_INPUT_STATE, Driver, IKelvixTriggerBus, InputState),
+        RW(KVX_ATTR_TRIGGER_BUS_OUTPUT_STATE, Driver, IKelvixTriggerBus, OutputState),
+        RW(KVX_ATTR_TRIGGER_BUS_OUTPUT_ENABLED, Driver, IKelvixTriggerBus, OutputEnabled),
+        RW(KVX_ATTR_TRIGGER_BUS_WIRED_OR_STATE, Driver, IKelvixTriggerBus, WiredOrState),
+        R(KVX_ATTR_TRIGGER_BUS_CHANNEL_INPUT_STATE, Instance, IKelvixTriggerBusChannel, InputState),
+        RW(KVX_ATTR_TRIGGER_BUS_CHANNEL_OUTPUT_ENABLED, Instance, IKelvixTriggerBusChannel, OutputEnabled),
+        RW(KVX_ATTR_TRIGGER_BUS_CHANNEL_OUTPUT_STATE, Instance, IKelvixTriggerBusChannel, OutputState),
+        RW(KVX_ATTR_TRIGGER_BUS_CHANNEL_WIRED_OR_STATE, Instance, IKelvixTriggerBusChannel, WiredOrState),
+        RW(KVX_ATTR_DIGITAL_IO_OUTPUT_ENABLED, Driver, IKelvixDigitalIO, OutputEnabled),
+        RW(KVX_ATTR_DIGITAL_IO_OUTPUT_STATE, Driver, IKelvixDigitalIO, OutputState),
+        R(KVX_ATTR_DIGITAL_IO_INPUT_STATE, Driver, IKelvixDigitalIO, InputState),
+        R(KVX_ATTR_DIGITAL_IO_CHANNEL_INPUT_STATE, Instance, IKelvixDigitalIOChannel, InputState),
+        RW(KVX_ATTR_DIGITAL_IO_CHANNEL_OUTPUT_STATE, Instance, IKelvixDigitalIOChannel, OutputState),
+        RW(KVX_ATTR_DIGITAL_IO_CHANNEL_OUTPUT_ENABLED, Instance, IKelvixDigitalIOChannel, OutputEnabled),
+        RW(KVX_ATTR_DIGITAL_IO_CHANNEL_LIMIT_EVENT_INVERT, Instance, IKelvixDigitalIOChannel, LimitEventInvert),
+        RW(KVX_ATTR_DIGITAL_IO_CHANNEL_LIMIT_EVENT_LATCH, Instance, IKelvixDigitalIOChannel, LimitEventLatch),
+        RW(KVX_ATTR_CHANNEL_ENABLED, Instance, IKelvixChannel, Enabled),
+        RW(KVX_ATTR_CHANNEL_CONVERSION, Instance, IKelvixChannel, Conversion),
+        RW(KVX_ATTR_CHANNEL_FILTER_FREQUENCY, Instance, IKelvixChannel, FilterFrequency),
+        RW(KVX_ATTR_CHANNEL_USER_CJC_TEMPERATURE_ENABLED, Instance, IKelvixChannel, UserCJCTemperatureEnabled),
+        RW(KVX_ATTR_CHANNEL_USER_CJC_TEMPERATURE, Instance, IKelvixChannel, UserCJCTemperature),
+        RW(KVX_ATTR_CHANNEL_SET0_MANUAL_LIMITS_ENABLED, Instance, IKelvixChannel, Set0ManualLimitsEnabled),
+        RW(KVX_ATTR_CHANNEL_SET0_LOWER_LIMIT, Instance, IKelvixChannel, Set0LowerLimit),
+        RW(KVX_ATTR_CHANNEL_SET1_LOWER_LIMIT, Instance, IKelvixChannel, Set1LowerLimit),
+        RW(KVX_ATTR_CHANNEL_SET1_UPPER_LIMIT, Instance, IKelvixChannel, Set1UpperLimit),
+        RW(KVX_ATTR_CHANNEL_SET0_UPPER_LIMIT, Instance, IKelvixChannel, Set0UpperLimit),
+        RW(KVX_ATTR_ARM_INFINITE, Driver, IKelvixArm, Infinite),
+        RW(KVX_ATTR_LXI_DOMAIN, Driver, IKelvixSystem, LXIDomain),
+        RW(KVX_ATTR_CHANNEL_LINEAR_CORRECTION_GAIN, Instance, IKelvixChannel, LinearCorrectionGain),
+        RW(KVX_ATTR_CHANNEL_LINEAR_CORRECTION_OFFSET, Instance, IKelvixChannel, LinearCorrectionOffset),
+        R(KVX_ATTR_CHANNEL_TYPE, Instance, IKelvixChannel, Type),
+        R(KVX_ATTR_SELF_CALIBRATION_RUNNING, Driver, IKelvixSelfCalibration, Running),
+        RW(KVX_ATTR_CHANNEL_RANGE, Instance, IKelvixChannel, Range),
+        R(KVX_ATTR_FAN_RUNNING, Driver, IKelvixSystem, FanRunning),
+        R(KVX_ATTR_UTC_OFFSET, Driver, IKelvixTime, UTCOffset),
+        R(KVX_ATTR_SERIAL_NUMBER, Driver, IKelvixSystem, SerialNumber),
+        RW(KVX_ATTR_CHANNEL_OTD_ENABLED, Instance, IKelvixChannel2, OtdEnabled),
+        W(KVX_ATTR_TRIGGER_SOURCE_TIMER, Driver, IKelvixTrigger2, TriggerSourceTimer),
+        RW(KVX_ATTR_TRIGGER_BUS_WIRED_OR_BIAS, Driver, IKelvixTriggerBus2, WiredOrBias),
+        RW(KVX_ATTR_TRIGGER_LAN_EVENTLOG_OVERFLOW_MODE, Driver, IKelvixTrigger2, LanEventlogOverflowMode),
+        R(KVX_ATTR_PLATFORM_MODEL, Driver, IKelvix2Platform, Model),
+        W(KVX_ATTR_PLATFORM_CONNECTION_TIMEOUT, Driver, IKelvix2Platform, ConnectionTimout),
+        RW(KVX_ATTR_PLATFORM_SHIELD_GND_CONFIG, Driver, IKelvix2Platform, ShieldGndConfig),
+
+        R(KVX_ATTR_LXISYNC_ARM_ALARM_COUNT, Driver, IIviLxiSyncArmAlarms, Count),
+        RW(KVX_ATTR_LXISYNC_ARM_ALARM_ENABLED, Instance, IIviLxiSyncArmAlarm, Enabled),
+        RW(KVX_ATTR_LXISYNC_ARM_ALARM_PERIOD, Instance, IIviLxiSyncArmAlarm, Period),
+        RW(KVX_ATTR_LXISYNC_ARM_ALARM_REPEAT_COUNT, Instance, IIviLxiSyncArmAlarm, RepeatCount),
+        RW(KVX_ATTR_LXISYNC_ARM_ALARM_TIME_FRACTION, Instance, IIviLxiSyncArmAlarm, TimeFraction),
+        RW(KVX_ATTR_LXISYNC_ARM_ALARM_TIME_SECONDS, Instance, IIviLxiSyncArmAlarm, TimeSeconds),
+        RW(KVX_ATTR_LXISYNC_ARM_COUNT, Driver, IIviLxiSyncArm, ArmCount),
+        RW(KVX_ATTR_LXISYNC_ARM_DELAY, Driver, IIviLxiSyncArm, Delay),
+        R(KVX_ATTR_LXISYNC_ARM_SOURCE_COUNT, Driver, IIviLxiSyncArmSources, Count),
+        RW(KVX_ATTR_LXISYNC_ARM_SOURCE_ENABLED, Instance, IIviLxiSyncArmSource, Enabled),
+        RW(KVX_ATTR_LXISYNC_ARM_SOURCE_EVENT_ID, Instance, IIviLxiSyncArmSource, EventId),
+        RW(KVX_ATTR_LXISYNC_ARM_SOURCE_FILTER, Instance, IIviLxiSyncArmSource, Filter),
+        RW(KVX_ATTR_LXISYNC_ARM_OR_ENABLED, Driver, IIviLxiSyncArmSources, OrEnabled),
+        R(KVX_ATTR_LXISYNC_TRIGGER_ALARM_COUNT, Driver, IIviLxiSyncTriggerAlarms, Count),
+        RW(KVX_ATTR_LXISYNC_TRIGGER_ALARM_ENABLED, Instance, IIviLxiSyncTriggerAlarm, Enabled),
+        RW(KVX_ATTR_LXISYNC_TRIGGER_ALARM_PERIOD, Instance, IIviLxiSyncTriggerAlarm, Period),
+        RW(KVX_ATTR_LXISYNC_TRIGGER_ALARM_REPEAT_COUNT, Instance, IIviLxiSyncTriggerAlarm, RepeatCount),
+        RW(KVX_ATTR_LXISYNC_TRIGGER_ALARM_TIME_FRACTION, Instance, IIviLxiSyncTriggerAlarm, TimeFraction),
+        RW(KVX_ATTR_LXISYNC_TRIGGER_ALARM_TIME_SECONDS, Instance, IIviLxiSyncTriggerAlarm, TimeSeconds),
+        RW(KVX_ATTR_LXISYNC_TRIGGER_COUNT, Driver, IIviLxiSyncTrigger, TriggerCount),
+        RW(KVX_ATTR_LXISYNC_TRIGGER_SOURCE, Driver, IIviLxiSyncTrigger, TriggerSource),
+        R(KVX_ATTR_LXISYNC_TRIGGER_SOURCE_COUNT, Driver, IIviLxiSyncTriggerSources, Count),
+        RW(KVX_ATTR_LXISYNC_TRIGGER_SOURCE_DELAY, Instance, IIviLxiSyncTriggerSource, Delay),
+        RW(KVX_ATTR_LXISYNC_TRIGGER_SOURCE_DETECTION, Instance, IIviLxiSyncTriggerSource, Detection),
+        RW(KVX_ATTR_LXISYNC_TRIGGER_SOURCE_EVENT_ID, Instance, IIviLxiSyncTriggerSource, EventId),
+        RW(KVX_ATTR_LXISYNC_TRIGGER_SOURCE_FILTER, Instance, IIviLxiSyncTriggerSource, Filter),
+        R(KVX_ATTR_LXISYNC_EVENT_COUNT, Driver, IIviLxiSyncEvents, Count),
+        RW(KVX_ATTR_LXISYNC_EVENT_DESTINATION_PATH, Instance, IIviLxiSyncEvent, DestinationPath),
+        RW(KVX_ATTR_LXISYNC_EVENT_DRIVE_MODE, Instance, IIviLxiSyncEvent, DriveMode),
+        RW(KVX_ATTR_LXISYNC_EVENT_SLOPE, Instance, IIviLxiSyncEvent, Slope),
+        RW(KVX_ATTR_LXISYNC_EVENT_SOURCE, Instance, IIviLxiSyncEvent, Source),
+        RW(KVX_ATTR_LXISYNC_EVENT_WIRED_OR_BIAS_MODE, Driver, IIviLxiSyncEvents, WiredOrBiasMode),
+        RW(KVX_ATTR_LXISYNC_EVENT_LOG_ENABLED, Driver, IIviLxiSyncEventLog, Enabled),
+        R(KVX_ATTR_LXISYNC_EVENT_LOG_ENTRY_COUNT, Driver, IIviLxiSyncEventLog, EntryCount),
+        R(KVX_ATTR_LXISYNC_IS_MASTER, Driver, IIviLxiSyncTime, IsMaster),
+        R(KVX_ATTR_LXISYNC_IS_SYNCHRONIZED, Driver, IIviLxiSyncTime, IsSynchronized),
+    };
+#undef RW
+#undef R
+#undef W
+}
+
+}  // namespace kvx::ivic

@@ -1,0 +1,66 @@
+#include "ivic/attribute_table.h"
+
+#include <algorithm>
+#include <new>
+#include <string_view>
+
+#include "ivic/status.h"
+#include "ivic/status_messages.h"
+
+namespace kvx::ivic {
+namespace {
+
+constexpr ViStatus kUnknownAttribute = static_cast<ViStatus>(0xBFFA000Cu);
+constexpr ViStatus kWrongType = static_cast<ViStatus>(0xBFFA0015u);
+constexpr ViStatus kReadOnly = static_cast<ViStatus>(0xBFFA000Du);
+constexpr ViStatus kWriteOnly = static_cast<ViStatus>(0xBFFA000Eu);
+
+// The dispatch failures carry the general text of their status.
+ViStatus DispatchError(ViSession vi, ViStatus status) noexcept {
+    const std::string_view* text = FindStatusMessage(status);
+    return SessionError(vi, status, text != nullptr ? *text : std::string_view());
+}
+
+bool LessById(const CIviCAttributeMap::Entry& e, ViAttr id) noexcept { return e.first < id; }
+
+}  // namespace
+
+AttributeType TypeOf(const CIviCAttribute& a) noexcept {
+    return std::visit([](const auto& ops) { return kTypeOf<std::decay_t<decltype(ops)>>; }, a.ops);
+}
+
+CIviCAttributeMap::CIviCAttributeMap(std::vector<Entry> entries) : entries_(std::move(entries)) {
+    std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.first < b.first; });
+}
+
+const CIviCAttribute* CIviCAttributeMap::Find(ViAttr id) const noexcept {
+    const auto it = std::lower_bound(entries_.begin(), entries_.end(), id, LessById);
+    return it != entries_.end() && it->first == id ? &it->second : nullptr;
+}
+
+const CIviCAttributeMap* CIviCAttributeManager::Map() noexcept {
+    // A throwing initialiser leaves the map unfilled, and the next call
+    // fills it again; once filled it is only read.
+    try {
+        static const CIviCAttributeMap map(DriverAttributes());
+        return &map;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+ViStatus CIviCAttributeManager::Check(ViSession vi, ViAttr id, AttributeType type, bool get,
+                                      const CIviCAttribute** found) noexcept {
+    const CIviCAttributeMap* map = Map();
+    if (map == nullptr) return SessionError(vi, IVI_ERROR_OUT_OF_MEMORY, "Could not allocate necessary memory.");
+    const CIviCAttribute* a = map->Find(id);
+    if (a == nullptr) return DispatchError(vi, kUnknownAttribute);
+    if (TypeOf(*a) != type) return DispatchError(vi, kWrongType);
+    const bool present =
+        std::visit([get](const auto& ops) { return get ? ops.get != nullptr : ops.set != nullptr; }, a->ops);
+    if (!present) return DispatchError(vi, get ? kWriteOnly : kReadOnly);
+    *found = a;
+    return VI_SUCCESS;
+}
+
+}  // namespace kvx::ivic
