@@ -6,7 +6,6 @@
 
 #include <ivi/ivitypes.h>
 
-#include <cstddef>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -56,7 +55,6 @@ public:
     using Entry = std::pair<ViAttr, CIviCAttribute>;
     explicit CIviCAttributeMap(std::vector<Entry> entries);
     const CIviCAttribute* Find(ViAttr id) const noexcept;
-    std::size_t size() const noexcept { return entries_.size(); }
 
 private:
     std::vector<Entry> entries_;

@@ -41,9 +41,10 @@
 //   }
 //
 // Members take [in] arrays by address: pass a.Addr(). A function that calls
-// several members (one per selected instance, say) converts each member's
-// status with f.Convert(hr) inside its lambda and reports failures of its
-// own with f.Fail(status, text).
+// several objects (one per selected instance, say) gets the driver's
+// interface with f.Find, makes each call with f.Invoke on the object it
+// holds (or converts a status itself with f.Convert) and reports failures
+// of its own with f.Fail(status, text).
 //
 // Inputs are converted before the driver is looked up; a conversion failure
 // (memory, a negative array size) ends the call with its own session error
