@@ -54,7 +54,7 @@ extern "C" {
  * with vi 0, before any session is opened. */
 #define KVX_ATTR_SPECIFIC_DRIVER_PREFIX 1050302                 /* ViString, "kvx", no session */
 #define KVX_ATTR_SUPPORTED_INSTRUMENT_MODELS 1050327            /* ViString, no session */
-#define KVX_ATTR_GROUP_CAPABILITIES 1050401                     /* ViString, no session */
+#define KVX_ATTR_GROUP_CAPABILITIES 1050401                     /* ViString (vi 0: "not been established") */
 #define KVX_ATTR_INSTRUMENT_FIRMWARE_REVISION 1050510           /* ViString */
 #define KVX_ATTR_INSTRUMENT_MANUFACTURER 1050511                /* ViString */
 #define KVX_ATTR_INSTRUMENT_MODEL 1050512                       /* ViString */

@@ -1,11 +1,9 @@
 #pragma once
-// Sets the instrument up for the options' scan and runs it: kvxscan starts
-// each scan at its time on the interval grid and reads it as it arrives.
-//
-// The instrument's own timer could pace the scans, but its interval and the
-// trigger count are reached only through the driver's attributes, which the
-// C interface does not offer yet; so the program paces them and every scan
-// still carries the start time the instrument gave it.
+// Sets the instrument up for the options' scan and runs it. The instrument's
+// timer paces the scans (the trigger layer takes a timer tick every interval,
+// the first at once) and its trigger count ends the acquisition, so every
+// scan starts on the instrument's own time grid; kvxscan reads the scans as
+// they arrive.
 
 #include <atomic>
 #include <functional>
@@ -20,11 +18,12 @@ class Acquisition {
 public:
     Acquisition(const Session& session, const ScanOptions& options) : session_(session), options_(options) {}
 
-    // Scan list, conversion, filter, FIFO format, and immediate arm and
-    // trigger layers so that an initiate takes one scan at once.
+    // Scan list, conversion, filter, FIFO format, an immediate arm layer and
+    // a timer-triggered trigger layer of the options' count (or infinite).
     void Configure();
-    // Takes the scans into `data`, calling `progress` after each. Stops early
-    // when `stop` turns true (the acquisition is aborted); answers whether it did.
+    // Starts the acquisition and takes the scans into `data`, calling
+    // `progress` after each read that brought some. Stops early when `stop`
+    // turns true (the acquisition is aborted); answers whether it did.
     bool Run(ScanData& data, const std::atomic<bool>& stop, const std::function<void(size_t scans)>& progress);
 
 private:

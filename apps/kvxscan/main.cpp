@@ -93,8 +93,9 @@ int main(int argc, char** argv) {
         acquisition.Configure();
         ProgressLine progress(options.continuous ? 0 : static_cast<size_t>(options.scans), options.interval);
         try {
+            size_t written = 0;  // scans already in the CSV; one read may bring several
             interrupted = acquisition.Run(data, g_stop, [&](size_t scans) {
-                if (csv) csv->Row(data, scans - 1);
+                for (; csv && written < scans; ++written) csv->Row(data, written);
                 progress.Update(scans);
             });
         } catch (...) {

@@ -42,7 +42,7 @@ int ParseCommandLine(int argc, char** argv, ScanOptions& out) {
     CLI::App app{
         "kvxscan: scans temperatures (or voltages) with a Kelvix scanner and reports them.\n"
         "Without --resource it uses the emulated instrument; --simulate uses the driver's own simulation.\n"
-        "Each scan is started by kvxscan at the interval; Ctrl-C stops and keeps what was read."};
+        "The instrument's timer starts a scan every interval; Ctrl-C stops and keeps what was read."};
     app.set_version_flag("--version", "kvxscan 1.0");
     std::string channels = "1-8", type = "K", units = "C", filter;
 

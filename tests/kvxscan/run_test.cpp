@@ -92,8 +92,10 @@ TEST_F(KvxscanTest, CsvHoldsOneRowPerScanWithReadingsAndCjcValues) {
     for (size_t i = 1; i < lines.size(); ++i) {
         std::vector<std::string> fields = Split(lines[i], ',');
         ASSERT_EQ(fields.size(), 2u + 4 + 12) << lines[i];
+        // The instrument's timer starts the scans: they sit on its 0.02 s grid.
         double elapsed = std::stod(fields[1]);
         EXPECT_GT(elapsed, previous) << "scans in the order they were taken";
+        EXPECT_NEAR(elapsed, 0.02 * static_cast<double>(i - 1), 1e-6) << lines[i];
         previous = elapsed;
         // The emulated inputs sit near room temperature, the terminal block near 25 degC.
         for (size_t k = 2; k < 6; ++k) EXPECT_NEAR(std::stod(fields[k]), 23, 8) << lines[i];

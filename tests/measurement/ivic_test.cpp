@@ -217,11 +217,8 @@ TEST_F(MeasurementCTest, TimedAcquisitionFetchedInTwoParts) {
     ViBoolean off[1] = {VI_FALSE};
     ASSERT_EQ(kvx_ConfigureTriggerSources(vi_, 0, none, 0, off, 0, none, 0, off, 0, none, 0, off, VI_TRUE, VI_FALSE),
               VI_SUCCESS);
-    ViSession lib = 0;
-    ASSERT_EQ(kvxhw_init(kResource, 0, 0, &lib), 0);
-    ASSERT_EQ(kvxhw_set_trigger_count(lib, kScans), 0);
-    ASSERT_EQ(kvxhw_set_trigger_timer(lib, kInterval), 0);
-    kvxhw_close(lib);
+    ASSERT_EQ(kvx_SetAttributeViInt32(vi_, "", KVX_ATTR_LXISYNC_TRIGGER_COUNT, kScans), VI_SUCCESS) << Error();
+    ASSERT_EQ(kvx_SetAttributeViReal64(vi_, "", KVX_ATTR_TRIGGER_TIMER_INTERVAL, kInterval), VI_SUCCESS) << Error();
     ASSERT_EQ(kvx_MeasurementInitiate(vi_), VI_SUCCESS);
 
     constexpr int kWidth = 3 + 12;
