@@ -94,8 +94,12 @@ HRESULT CDriver::InitializeSteps(BSTR resourceName, VARIANT_BOOL idQuery, VARIAN
     hr = IdentityHook();
     if (FAILED(hr)) return fail(hr);
     if (idQuery_ && FindModelFamily(options_.model) == nullptr) {
-        std::string extra = "Unrecognized model: " + options_.model + ".";
-        return fail(reporter_.IdQueryFailed(extra));
+        try {
+            std::string extra = "Unrecognized model: " + options_.model + ".";
+            return fail(reporter_.IdQueryFailed(extra));
+        } catch (const std::bad_alloc&) {
+            return fail(reporter_.OutOfMemory());
+        }
     }
     ClearDriverCaches();
     hr = repCaps_.Build(*this, *this);
@@ -131,7 +135,14 @@ HRESULT CDriver::OpenIoHook() noexcept {
     ViSession vi = 0;
     ViStatus status = kvxhw_init(ioResourceDescriptor_.c_str(), VI_FALSE, VI_FALSE, &vi);
     if (status >= 0) handle_ = vi;
-    return ConvertStatus(status);
+    HRESULT hr = ConvertStatus(status);
+    // A warning the driver does not accept fails Initialize with the
+    // session already open; it is closed again rather than left behind.
+    if (FAILED(hr) && handle_ != 0) {
+        kvxhw_close(handle_);
+        handle_ = 0;
+    }
+    return hr;
 }
 
 // The library session is closed whenever one is open: a session switched to
