@@ -12,13 +12,17 @@ ProgressLine::ProgressLine(std::size_t total, double interval)
 void ProgressLine::Update(std::size_t scans) {
     if (!enabled_) return;
     auto now = std::chrono::steady_clock::now();
-    if (scans <= 1) first_ = now;
+    // One read may bring several scans; the rate counts from the first read.
+    if (firstScans_ == 0) {
+        first_ = now;
+        firstScans_ = scans;
+    }
     // A few redraws a second are enough to read, whatever the scan rate.
-    if (scans != total_ && scans > 1 && now - drawn_ < std::chrono::milliseconds(100)) return;
+    if (scans != total_ && scans > firstScans_ && now - drawn_ < std::chrono::milliseconds(100)) return;
     drawn_ = now;
     double elapsed = std::chrono::duration<double>(now - start_).count();
     double span = std::chrono::duration<double>(now - first_).count();
-    double rate = scans > 1 && span > 0 ? static_cast<double>(scans - 1) / span : 0.0;
+    double rate = scans > firstScans_ && span > 0 ? static_cast<double>(scans - firstScans_) / span : 0.0;
     if (total_ == 0) {
         std::fprintf(stderr, "\r\033[Kscans %zu  %.2f scans/s  %.1f s  (Ctrl-C stops)", scans, rate, elapsed);
     } else {

@@ -20,7 +20,8 @@ private:
     std::size_t total_;
     double interval_;
     std::chrono::steady_clock::time_point start_;
-    std::chrono::steady_clock::time_point first_{};  // when the first scan arrived
+    std::chrono::steady_clock::time_point first_{};  // when the first read brought scans
+    std::size_t firstScans_ = 0;                       // and how many it brought
     std::chrono::steady_clock::time_point drawn_{};
 };
 
