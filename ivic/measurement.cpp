@@ -41,6 +41,10 @@ struct FetchOutputs {
 };
 
 // The three fetch functions; `member` says which one the driver runs.
+// kvx_Fetch hands the caller's buffers to the member as its starting arrays:
+// a buffer whose size describes no array is refused as that conversion
+// refuses it, before the driver is contacted (the member would otherwise
+// read, and the instrument forget, scans the caller cannot take).
 ViStatus FetchInto(KvxFetchMember member, ViSession vi, ViInt32 maxTimeSeconds, ViInt32 requestedScans,
                    ViInt32 secondsSize, ViReal64 seconds[], ViInt32* secondsActual, ViInt32 fractionsSize,
                    ViReal64 fractions[], ViInt32* fractionsActual, ViInt32 samplesSize, ViReal64 samples[],
@@ -51,6 +55,17 @@ ViStatus FetchInto(KvxFetchMember member, ViSession vi, ViInt32 maxTimeSeconds, 
         .Require(samplesActual, "SamplesActualSize")
         .Require(actualSamples, "ActualSamples")
         .Require(val, "Val");
+    if (member == KvxFetchMemberFetch) {
+        const struct {
+            const char* name;
+            ViInt32 size;
+            const ViReal64* buffer;
+        } starts[] = {{"StartTimesSecondsBufferSize", secondsSize, seconds},
+                      {"StartTimesFractionsBufferSize", fractionsSize, fractions},
+                      {"SamplesBufferSize", samplesSize, samples}};
+        for (const auto& s : starts)
+            if (!f.failed() && s.buffer != nullptr && s.size < 0) NegativeCount(f, s.name, s.size);
+    }
     FetchOutputs o{{secondsSize, seconds, secondsActual},
                    {fractionsSize, fractions, fractionsActual},
                    {samplesSize, samples, samplesActual},

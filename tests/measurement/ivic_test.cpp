@@ -172,6 +172,36 @@ TEST_F(MeasurementCTest, FetchFillsEachBufferWithThePrefixThatFits) {
     kvx_close(sim);
 }
 
+// kvx_Fetch starts its arrays from the caller's buffers, and a negative size
+// describes no array: the call is refused before the instrument hands out
+// (and forgets) any scan. (kvx_FetchEx starts from nothing; there a negative
+// size just takes no elements.)
+TEST_F(MeasurementCTest, FetchRefusesANegativeSizeOfABufferItStartsFrom) {
+    ViInt32 list[] = {1};
+    ASSERT_EQ(kvx_ConfigureChannels(vi_, 1, list), VI_SUCCESS);
+    struct Case {
+        ViInt32 secondsSize, fractionsSize, samplesSize;
+        const char* error;
+    } cases[] = {
+        {-1, 4, 4, "Invalid value (-1) for parameter StartTimesSecondsBufferSize."},
+        {4, -2, -3, "Invalid value (-2) for parameter StartTimesFractionsBufferSize."},
+        {4, 4, -3, "Invalid value (-3) for parameter SamplesBufferSize."},
+    };
+    for (const Case& c : cases) {
+        std::vector<double> seconds(4, 3.0), fractions(4, 3.0), samples(4, 3.0);
+        ViInt32 nSec = -1, nFrac = -1, nSamples = -1, actual = -1, scans = -1;
+        EXPECT_EQ(kvx_Fetch(vi_, 1, c.secondsSize, seconds.data(), &nSec, c.fractionsSize, fractions.data(), &nFrac,
+                            c.samplesSize, samples.data(), &nSamples, &actual, 0, &scans),
+                  (ViStatus)0xBFFA0010)
+            << c.error;
+        EXPECT_EQ(Error(), c.error);
+        EXPECT_EQ(samples, std::vector<double>(4, 3.0));
+        EXPECT_EQ(nSamples, -1);
+        EXPECT_EQ(scans, -1);
+    }
+    EXPECT_EQ(Calls("kvxhw_read_fifo"), 0);
+}
+
 TEST_F(MeasurementCTest, FailedFetchLeavesTheCallersBuffersAlone) {
     ViInt32 list[] = {1, 2};
     ASSERT_EQ(kvx_ConfigureChannels(vi_, 2, list), VI_SUCCESS);
