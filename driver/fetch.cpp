@@ -65,7 +65,9 @@ public:
     }
     // Releases what the client passed (each array once, should the client
     // pass one array twice) and stores the new arrays, only after every old
-    // one is gone so that a repeated slot cannot destroy a new array.
+    // one is gone so that a repeated slot cannot destroy a new array. A
+    // client variable passed for several parameters keeps the last array
+    // stored in it; the ones it would have overwritten are released here.
     void Commit() noexcept override {
         for (int i = 0; i < 3; ++i) {
             SAFEARRAY* old = *slots_[i];
@@ -73,7 +75,14 @@ public:
             for (int j = 0; j < i; ++j) seen = seen || (old != nullptr && *slots_[j] == old);
             if (old != nullptr && !seen) SafeArrayDestroy(old);
         }
-        for (int i = 0; i < 3; ++i) *slots_[i] = arrays_[i].Release();
+        for (int i = 0; i < 3; ++i) {
+            bool overwritten = false;
+            for (int j = i + 1; j < 3; ++j) overwritten = overwritten || slots_[j] == slots_[i];
+            if (overwritten)
+                arrays_[i].Reset();
+            else
+                *slots_[i] = arrays_[i].Release();
+        }
     }
 
 private:

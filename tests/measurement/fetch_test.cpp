@@ -211,6 +211,15 @@ TEST_F(FetchTest, ArraysPassedInAreReplacedOnlyOnSuccess) {
     EXPECT_EQ(Read<double>(samples).values.size(), 1u);
     EXPECT_NE(fractions, samples);
     for (SAFEARRAY* a : {seconds, fractions, samples}) SafeArrayDestroy(a);
+
+    // One variable for all three parameters: it ends up holding the last
+    // array stored (the samples), and the two before it are not leaked (the
+    // asan build's leak check sees them).
+    Acquire(1);
+    SAFEARRAY* one = nullptr;
+    ASSERT_EQ(m->FetchEx(1, 1, &one, &one, &one, &actual, &scans), S_OK);
+    EXPECT_EQ(Read<double>(one).values.size(), 1u);
+    SafeArrayDestroy(one);
 }
 
 TEST_F(FetchTest, AScanListChangedBehindTheDriverIsReportedNotMisplaced) {
