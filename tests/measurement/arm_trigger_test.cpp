@@ -148,6 +148,46 @@ TEST_F(ArmTriggerTest, AFailedReadOrWriteLeavesTheCacheAsItWas) {
     EXPECT_EQ(Calls("*"), 0);
 }
 
+// A failing source call is the last call made: the alarm enable is neither
+// sent nor read after it. A disabled source reports Rise from a device read
+// and the detection the driver held for it once the cache answers.
+TEST_F(ArmTriggerTest, AFailedSourceCallEndsTheRecordExchange) {
+    OpenLive();
+    auto arm = Get<IKelvixArm>();
+    SourceArrays s = SourceArrays::Empty();
+    s.busDet = Longs({3});
+    s.busEn = Bools({F});
+    ASSERT_EQ(s.Configure(arm.Get(), F, T), S_OK);
+
+    ClearLog();
+    Fail("kvxhw_set_arm_sourceEx", KVXHW_ERROR_INTERNAL);
+    EXPECT_EQ(arm->put_Immediate(F), (HRESULT)0x80044218);
+    EXPECT_EQ(TakeErrorInfo().description, WrappedError(KVXHW_ERROR_INTERNAL));
+    EXPECT_EQ(Calls("kvxhw_set_alarm_enable"), 0);
+    VARIANT_BOOL timer = 5, immediate = 5;
+    ASSERT_EQ(arm->get_Immediate(&immediate), S_OK);
+    EXPECT_EQ(immediate, T) << "the cache kept the configured record";
+
+    Driver().SourcesCache(SourceLayer::Arm).Invalidate();
+    ClearLog();
+    Fail("kvxhw_get_arm_sourceEx", KVXHW_ERROR_INTERNAL);
+    SourceArrays q = SourceArrays::Empty();
+    SAFEARRAY* passed = q.busDet.Get();
+    timer = immediate = 5;
+    EXPECT_EQ(q.Query(arm.Get(), &timer, &immediate), (HRESULT)0x80044218);
+    EXPECT_EQ(Calls("kvxhw_get_alarm_enable"), 0);
+    EXPECT_EQ(q.busDet.Get(), passed) << "arrays are replaced only on success";
+    EXPECT_EQ(timer, 5);
+    EXPECT_FALSE(Driver().SourcesCache(SourceLayer::Arm).Valid());
+
+    ASSERT_EQ(q.Query(arm.Get(), &timer, &immediate), S_OK);
+    EXPECT_EQ(Read<LONG>(q.busDet.Get()).values[0], 0) << "the instrument carries no detection for a disabled line";
+    ClearLog();
+    ASSERT_EQ(q.Query(arm.Get(), &timer, &immediate), S_OK);
+    EXPECT_EQ(Calls("*"), 0);
+    EXPECT_EQ(Read<LONG>(q.busDet.Get()).values[0], 3) << "the merge kept the detection held for it";
+}
+
 // The flag rules of TimerEnabled and Immediate puts, from a configured record.
 TEST_F(ArmTriggerTest, TimerAndImmediatePutsFollowTheirRules) {
     OpenLive();
