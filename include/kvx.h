@@ -54,7 +54,7 @@ extern "C" {
  * with vi 0, before any session is opened. */
 #define KVX_ATTR_SPECIFIC_DRIVER_PREFIX 1050302                 /* ViString, "kvx", no session */
 #define KVX_ATTR_SUPPORTED_INSTRUMENT_MODELS 1050327            /* ViString, no session */
-#define KVX_ATTR_GROUP_CAPABILITIES 1050401                     /* ViString (vi 0: "not been established") */
+#define KVX_ATTR_GROUP_CAPABILITIES 1050401                     /* ViString; vi 0 fails (not initialised) */
 #define KVX_ATTR_INSTRUMENT_FIRMWARE_REVISION 1050510           /* ViString */
 #define KVX_ATTR_INSTRUMENT_MANUFACTURER 1050511                /* ViString */
 #define KVX_ATTR_INSTRUMENT_MODEL 1050512                       /* ViString */
@@ -358,10 +358,11 @@ KVX_API ViStatus kvx_QueryTriggerSources(ViSession vi, ViInt32 TriggerBusDetecti
  * identifier (0xBFFA000C), the accessor of another type (0xBFFA0015), a
  * write of a read-only (0xBFFA000D) or a read of a write-only attribute
  * (0xBFFA000E). RepCapIdentifier selects the instances of per-instance
- * attributes: a read names one instance (ranges such as "Channel0-Channel3"
- * are refused), a write may name several, which are written in order until
- * one fails. Other attributes ignore it. No attribute has the type
- * ViSession, so the ViSession accessors always fail. */
+ * attributes: a read takes the first instance named, once every name given
+ * is known (ranges such as "Channel0-Channel3" are refused); a write may name
+ * several, ranges included, which are written in order until one fails.
+ * Other attributes ignore it. No attribute has the type ViSession, so the
+ * ViSession accessors always fail. */
 KVX_API ViStatus kvx_GetAttributeViInt32(ViSession vi, ViConstString RepCapIdentifier, ViAttr AttributeID,
                                          ViInt32* AttributeValue) KVX_NOTHROW;
 KVX_API ViStatus kvx_GetAttributeViReal64(ViSession vi, ViConstString RepCapIdentifier, ViAttr AttributeID,

@@ -257,6 +257,28 @@ TEST_F(AttributeTest, InstanceSelectorFailuresTouchNothing) {
     EXPECT_EQ(Real(vi, "Channel24", KVX_ATTR_CHANNEL_RANGE), 10.0);
 }
 
+// A read with a list takes its first instance, but only once every name in
+// the list is known; a write walks the list and leaves the instances after a
+// failing one as they were. Channel0 is a thermocouple channel, whose range
+// the instrument refuses.
+TEST_F(AttributeTest, InstanceListsReadTheFirstAndWriteUntilAFailure) {
+    const ViSession vi = Live();
+    ASSERT_EQ(kvx_SetAttributeViReal64(vi, "Channel24", KVX_ATTR_CHANNEL_RANGE, 1.0), VI_SUCCESS);
+    EXPECT_EQ(Real(vi, "Channel24,Channel25", KVX_ATTR_CHANNEL_RANGE), 1.0);
+    EXPECT_EQ(Real(vi, "Channel25,Channel24", KVX_ATTR_CHANNEL_RANGE), 10.0);
+    ViReal64 r = -1;
+    EXPECT_EQ(kvx_GetAttributeViReal64(vi, "Channel24,Channel99", KVX_ATTR_CHANNEL_RANGE, &r), kUnknownInstance);
+    EXPECT_EQ(r, -1) << "nothing stored when a later name is unknown";
+
+    kvxhw_emu_clear_log(kLiveResource);
+    EXPECT_EQ(kvx_SetAttributeViReal64(vi, "Channel26,Channel0,Channel25", KVX_ATTR_CHANNEL_RANGE, 0.5),
+              kWrappedDriverError);
+    EXPECT_EQ(ErrorOf(vi).code, kWrappedDriverError);
+    EXPECT_EQ(LibraryCalls("kvxhw_set_channel_range"), 2);
+    EXPECT_EQ(Real(vi, "Channel26", KVX_ATTR_CHANNEL_RANGE), 1.0) << "written before the failure";
+    EXPECT_EQ(Real(vi, "Channel25", KVX_ATTR_CHANNEL_RANGE), 10.0) << "not reached";
+}
+
 TEST_F(AttributeTest, TextsAreCopiedWithinTheCallersBuffer) {
     const ViSession vi = Live();
     EXPECT_EQ(Text(vi, KVX_ATTR_INSTRUMENT_MODEL), "QN-1");
