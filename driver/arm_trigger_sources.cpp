@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "driver/array_slots.h"
 #include "driver/kelvix.h"
 
 namespace kvx {
@@ -104,11 +105,6 @@ bool MakeBusArrays(const CBusSourceState& bus, SafeArrayHolder& detections, Safe
     return true;
 }
 
-void Replace(SAFEARRAY** slot, SafeArrayHolder& fresh) noexcept {
-    if (*slot != nullptr) SafeArrayDestroy(*slot);
-    *slot = fresh.Release();
-}
-
 }  // namespace
 
 // ---- the record of a layer ----------------------------------------------------------
@@ -185,7 +181,7 @@ HRESULT Kelvix::QueryLayerSources(SourceLayer layer, SAFEARRAY** busDetections, 
         !MakeBusArrays(state.lanEvents, arrays[4], arrays[5]))
         return E_OUTOFMEMORY;
     SAFEARRAY** slots[6] = {busDetections, busEnableds, dioDetections, dioEnableds, lanDetections, lanEnableds};
-    for (int i = 0; i < 6; ++i) Replace(slots[i], arrays[i]);
+    ReplaceArrays(slots, arrays);
     *timerEnabled = Bool(state.alarmEnabled);
     *immediate = Bool(state.immediate);
     return hr;

@@ -18,6 +18,7 @@
 #include <memory>
 #include <new>
 
+#include "driver/array_slots.h"
 #include "driver/fetch_layout.h"
 #include "driver/kelvix.h"
 
@@ -63,27 +64,7 @@ public:
     OutputSpan Span(int which, std::int64_t length) noexcept override {
         return {static_cast<double*>(arrays_[which].Get()->pvData), length};
     }
-    // Releases what the client passed (each array once, should the client
-    // pass one array twice) and stores the new arrays, only after every old
-    // one is gone so that a repeated slot cannot destroy a new array. A
-    // client variable passed for several parameters keeps the last array
-    // stored in it; the ones it would have overwritten are released here.
-    void Commit() noexcept override {
-        for (int i = 0; i < 3; ++i) {
-            SAFEARRAY* old = *slots_[i];
-            bool seen = false;
-            for (int j = 0; j < i; ++j) seen = seen || (old != nullptr && *slots_[j] == old);
-            if (old != nullptr && !seen) SafeArrayDestroy(old);
-        }
-        for (int i = 0; i < 3; ++i) {
-            bool overwritten = false;
-            for (int j = i + 1; j < 3; ++j) overwritten = overwritten || slots_[j] == slots_[i];
-            if (overwritten)
-                arrays_[i].Reset();
-            else
-                *slots_[i] = arrays_[i].Release();
-        }
-    }
+    void Commit() noexcept override { ReplaceArrays(slots_, arrays_); }
 
 private:
     SAFEARRAY** slots_[3];
@@ -137,12 +118,13 @@ HRESULT Kelvix::FetchScans(const char* method, bool otd, LONG requestedScans, LO
     // fractions, R x C readings, R x J CJC values. Not zeroed: the library
     // writes what it delivers and only that is read back.
     const ViInt32 r = layout.scans, c = layout.channels, j = layout.cjc;
-    const std::int64_t packed = 2 * std::int64_t{r} + std::int64_t{r} * c + std::int64_t{r} * j;
-    std::unique_ptr<double[]> block(new (std::nothrow) double[static_cast<std::size_t>(std::max<std::int64_t>(packed, 1))]);
+    std::unique_ptr<double[]> block(
+        new (std::nothrow) double[static_cast<std::size_t>(std::max<std::int64_t>(layout.Values(), 1))]);
     if (!block || !sink.Reserve(layout)) {
         char extra[160];
-        std::snprintf(extra, sizeof extra, "%d scans of %d values need %" PRIu64 " bytes.",
-                      static_cast<int>(requestedScans), static_cast<int>(layout.ScanWidth()), layout.Bytes());
+        std::snprintf(extra, sizeof extra, "%d scans of %d values take %" PRIu64 " bytes.",
+                      static_cast<int>(requestedScans), static_cast<int>(layout.ScanWidth()),
+                      static_cast<std::uint64_t>(layout.Values()) * sizeof(double));
         return Reporter().OutOfMemory(extra);
     }
     double* seconds = block.get();

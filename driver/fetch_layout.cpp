@@ -15,12 +15,6 @@ bool FetchLayout::Make(std::int64_t scans, std::int64_t channels, std::int32_t c
            out->RequestedSamples() <= kMax;
 }
 
-std::uint64_t FetchLayout::Bytes() const noexcept {
-    std::uint64_t values = 2 * std::uint64_t(scans) + std::uint64_t(RequestedSamples()) +
-                           std::uint64_t(scans) * std::uint64_t(cjc);
-    return values * sizeof(double);
-}
-
 bool FetchLayout::Delivered(std::int32_t scansRead, std::int32_t readingsRead, std::int32_t cjcRead) const noexcept {
     if (scansRead < 0 || scansRead > scans) return false;
     if (std::int64_t{readingsRead} != std::int64_t{scansRead} * channels) return false;

@@ -24,8 +24,9 @@ struct FetchLayout {
     std::int64_t ScanWidth() const noexcept { return std::int64_t{channels} + cjc; }
     std::int64_t RequestedSamples() const noexcept { return std::int64_t{scans} * ScanWidth(); }
     std::int32_t SampleCount() const noexcept { return static_cast<std::int32_t>(RequestedSamples()); }
-    // Memory one fetch takes: the three result arrays and the CJC buffer.
-    std::uint64_t Bytes() const noexcept;
+    // Values of one fetch: R start-time seconds, R fractions and R x (C + J)
+    // samples, as many in the library's buffers as in the three outputs.
+    std::int64_t Values() const noexcept { return 2 * std::int64_t{scans} + RequestedSamples(); }
     // Whether counts the library reported fit this shape: at most the
     // requested scans, C readings per scan, and J CJC values per scan or
     // none at all (an instrument that does not report them).

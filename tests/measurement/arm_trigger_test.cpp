@@ -129,6 +129,30 @@ TEST_F(ArmTriggerTest, QueryReadsTheInstrumentOnceAndReturnsEightElementArrays) 
     EXPECT_EQ(Calls("*"), 0) << "the merged record answers the second query";
 }
 
+// A client that passes one array, or one variable, for several parameters
+// gets each old array released once and no new array lost (the leak check
+// of the sanitizer build sees both).
+TEST_F(ArmTriggerTest, QueryReleasesARepeatedArrayOnce) {
+    OpenSimulated();
+    SAFEARRAY* shared = Longs({1, 2}).Release();
+    SAFEARRAY* slots[6] = {shared, shared, nullptr, nullptr, nullptr, nullptr};
+    VARIANT_BOOL timer = F, immediate = F;
+    ASSERT_EQ(Get<IKelvixArm>()->QuerySources(&slots[0], &slots[1], &slots[2], &slots[3], &slots[4], &slots[5],
+                                              &timer, &immediate),
+              S_OK);
+    for (SAFEARRAY* a : slots) {
+        ASSERT_NE(a, nullptr);
+        LONG upper = -1;
+        EXPECT_EQ(SafeArrayGetUBound(a, 1, &upper), S_OK);
+        EXPECT_EQ(upper, 7);
+        SafeArrayDestroy(a);
+    }
+    SAFEARRAY* one = nullptr;
+    ASSERT_EQ(Get<IKelvixTrigger>()->QuerySources(&one, &one, &one, &one, &one, &one, &timer, &immediate), S_OK);
+    EXPECT_EQ(Read<VARIANT_BOOL>(one).values.size(), 8u) << "the variable keeps the last array";
+    SafeArrayDestroy(one);
+}
+
 TEST_F(ArmTriggerTest, AFailedReadOrWriteLeavesTheCacheAsItWas) {
     OpenLive();
     auto arm = Get<IKelvixArm>();
