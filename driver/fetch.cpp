@@ -198,7 +198,9 @@ HRESULT Kelvix::IKelvixFetchInto_FetchInto(KvxFetchMember member, LONG MaxTimeSe
                                            KvxFetchBuffer* StartTimesSeconds, KvxFetchBuffer* StartTimesFractions,
                                            KvxFetchBuffer* Samples, LONG* ActualSamples, LONG* val) {
     BufferSink sink(StartTimesSeconds, StartTimesFractions, Samples);
-    const char* method = member == KvxFetchMemberFetch ? "Fetch" : member == KvxFetchMemberFetchEx ? "FetchEx" : "FetchOTDEx";
+    const char* method = member == KvxFetchMemberFetch     ? "Fetch"
+                         : member == KvxFetchMemberFetchEx ? "FetchEx"
+                                                           : "FetchOTDEx";
     return FetchScans(method, member == KvxFetchMemberFetchOTDEx, RequestedScans, MaxTimeSeconds, sink, ActualSamples,
                       val);
 }

@@ -108,39 +108,25 @@ HRESULT Kelvix::PutFifoField(FifoField field, LONG value) noexcept {
 }
 
 HRESULT Kelvix::IKelvixMeasurement_get_ReportCJC(VARIANT_BOOL* val) {
-    LONG v = 0;
-    HRESULT hr = GetFifoField(FifoField::ReportCjc, &v);
-    if (SUCCEEDED(hr)) *val = static_cast<VARIANT_BOOL>(v);
-    return hr;
+    return GetFifoFieldAs(FifoField::ReportCjc, val);
 }
 HRESULT Kelvix::IKelvixMeasurement_put_ReportCJC(VARIANT_BOOL val) { return PutFifoField(FifoField::ReportCjc, val); }
 
 HRESULT Kelvix::IKelvixMeasurement_get_ReportTimestamps(VARIANT_BOOL* val) {
-    LONG v = 0;
-    HRESULT hr = GetFifoField(FifoField::ReportTimestamp, &v);
-    if (SUCCEEDED(hr)) *val = static_cast<VARIANT_BOOL>(v);
-    return hr;
+    return GetFifoFieldAs(FifoField::ReportTimestamp, val);
 }
 HRESULT Kelvix::IKelvixMeasurement_put_ReportTimestamps(VARIANT_BOOL val) {
     return PutFifoField(FifoField::ReportTimestamp, val);
 }
 
 HRESULT Kelvix::IKelvixMeasurement_get_TemperatureUnits(KelvixTemperatureUnitsEnum* val) {
-    LONG v = 0;
-    HRESULT hr = GetFifoField(FifoField::TemperatureUnits, &v);
-    if (SUCCEEDED(hr)) *val = static_cast<KelvixTemperatureUnitsEnum>(v);
-    return hr;
+    return GetFifoFieldAs(FifoField::TemperatureUnits, val);
 }
 HRESULT Kelvix::IKelvixMeasurement_put_TemperatureUnits(KelvixTemperatureUnitsEnum val) {
     return PutFifoField(FifoField::TemperatureUnits, val);
 }
 
-HRESULT Kelvix::IKelvixMeasurement_get_Blocking(VARIANT_BOOL* val) {
-    LONG v = 0;
-    HRESULT hr = GetFifoField(FifoField::Blocking, &v);
-    if (SUCCEEDED(hr)) *val = static_cast<VARIANT_BOOL>(v);
-    return hr;
-}
+HRESULT Kelvix::IKelvixMeasurement_get_Blocking(VARIANT_BOOL* val) { return GetFifoFieldAs(FifoField::Blocking, val); }
 HRESULT Kelvix::IKelvixMeasurement_put_Blocking(VARIANT_BOOL val) { return PutFifoField(FifoField::Blocking, val); }
 
 }  // namespace kvx
