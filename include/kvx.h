@@ -210,7 +210,18 @@ KVX_API ViStatus kvx_revision_query(ViSession vi, ViChar DriverRev[], ViChar Ins
 KVX_API ViStatus kvx_reset(ViSession vi) KVX_NOTHROW;
 
 /* ==== Inherent operations ================================================== */
-/* (kvx_Disable, kvx_ResetWithDefaults, kvx_InvalidateAllAttributes, ...) */
+/* Quiets the instrument: no arm or trigger source, channel 1 alone scanned, outputs off. */
+KVX_API ViStatus kvx_Disable(ViSession vi) KVX_NOTHROW;
+/* Resets the instrument and restores the operation options the session began with. */
+KVX_API ViStatus kvx_ResetWithDefaults(ViSession vi) KVX_NOTHROW;
+/* Forgets every cached setting, so that the next read asks the instrument. */
+KVX_API ViStatus kvx_InvalidateAllAttributes(ViSession vi) KVX_NOTHROW;
+/* Interchangeability checking is not supported: these fail with 0xBFFA0011. */
+KVX_API ViStatus kvx_ResetInterchangeCheck(ViSession vi) KVX_NOTHROW;
+KVX_API ViStatus kvx_ClearInterchangeWarnings(ViSession vi) KVX_NOTHROW;
+KVX_API ViStatus kvx_GetNextInterchangeWarning(ViSession vi, ViInt32 ValBufferSize, ViChar Val[]) KVX_NOTHROW;
+/* The oldest coercion record, removed; "" when none is kept or recording is off. */
+KVX_API ViStatus kvx_GetNextCoercionRecord(ViSession vi, ViInt32 ValBufferSize, ViChar Val[]) KVX_NOTHROW;
 
 /* ==== Channels ============================================================= */
 /* Channel numbers run from 1 to 51; Channels[] holds ChannelsBufferSize of
@@ -246,6 +257,27 @@ KVX_API ViStatus kvx_ChannelsConfigureRange(ViSession vi, ViInt32 ChannelsBuffer
                                             ViReal64 Range) KVX_NOTHROW;
 KVX_API ViStatus kvx_ConfigureOTDEnabled(ViSession vi, ViInt32 ChannelsBufferSize, ViInt32 Channels[],
                                          ViBoolean Enabled) KVX_NOTHROW;
+/* Up to 13 forward and 13 inverse coefficients of user conversion
+ * EuConversion (9 or 10); missing ones are 0, further ones ignored. */
+KVX_API ViStatus kvx_ConfigureUserConversionPolynomials(ViSession vi, ViInt32 EuConversion,
+                                                        ViInt32 ForwardCoefficientsBufferSize,
+                                                        ViReal64 ForwardCoefficients[],
+                                                        ViInt32 InverseCoefficientsBufferSize,
+                                                        ViReal64 InverseCoefficients[]) KVX_NOTHROW;
+/* The 13 forward and 13 inverse coefficients of user conversion EuConversion. */
+KVX_API ViStatus kvx_QueryUserConversionCoefficients(ViSession vi, ViInt32 EuConversion,
+                                                     ViInt32 ForwardCoefficientsBufferSize,
+                                                     ViReal64 ForwardCoefficients[],
+                                                     ViInt32* ForwardCoefficientsActualSize,
+                                                     ViInt32 InverseCoefficientsBufferSize,
+                                                     ViReal64 InverseCoefficients[],
+                                                     ViInt32* InverseCoefficientsActualSize) KVX_NOTHROW;
+/* Per limit, 51 flags (element k for channel k + 1): the channel's data went past it. */
+KVX_API ViStatus kvx_QueryChannelsAccumulatedLimitStatus(
+    ViSession vi, ViInt32 Set0LowerStatusBufferSize, ViBoolean Set0LowerStatus[], ViInt32* Set0LowerStatusActualSize,
+    ViInt32 Set0UpperStatusBufferSize, ViBoolean Set0UpperStatus[], ViInt32* Set0UpperStatusActualSize,
+    ViInt32 Set1LowerStatusBufferSize, ViBoolean Set1LowerStatus[], ViInt32* Set1LowerStatusActualSize,
+    ViInt32 Set1UpperStatusBufferSize, ViBoolean Set1UpperStatus[], ViInt32* Set1UpperStatusActualSize) KVX_NOTHROW;
 
 /* ==== Measurement and fetch ================================================ */
 /* Acquisition control: start (leave the idle layer), software arm and
@@ -343,14 +375,125 @@ KVX_API ViStatus kvx_QueryTriggerSources(ViSession vi, ViInt32 TriggerBusDetecti
                                          ViInt32 LANEventEnabledsBufferSize, ViBoolean LANEventEnableds[],
                                          ViInt32* LANEventEnabledsActualSize, ViBoolean* TimerEnabled,
                                          ViBoolean* Immediate) KVX_NOTHROW;
+/* Disables every source of the trigger layer. */
+KVX_API ViStatus kvx_TriggerSourcesDisableAll(ViSession vi) KVX_NOTHROW;
 
 /* ==== LXI synchronisation ================================================== */
+/* Collections of arm sources, arm alarms, trigger sources, trigger alarms and
+ * output events: add or remove a named member, disable or remove them all. */
+KVX_API ViStatus kvx_IviLxiSync_AddArmSource(ViSession vi, ViConstString SourceName) KVX_NOTHROW;
+KVX_API ViStatus kvx_IviLxiSync_RemoveArmSource(ViSession vi, ViConstString SourceName) KVX_NOTHROW;
+KVX_API ViStatus kvx_IviLxiSync_DisableAllArmSources(ViSession vi) KVX_NOTHROW;
+KVX_API ViStatus kvx_IviLxiSync_RemoveAllCustomArmSources(ViSession vi) KVX_NOTHROW;
+KVX_API ViStatus kvx_IviLxiSync_AddArmAlarm(ViSession vi, ViConstString AlarmName) KVX_NOTHROW;
+KVX_API ViStatus kvx_IviLxiSync_RemoveArmAlarm(ViSession vi, ViConstString AlarmName) KVX_NOTHROW;
+KVX_API ViStatus kvx_IviLxiSync_DisableAllArmAlarms(ViSession vi) KVX_NOTHROW;
+KVX_API ViStatus kvx_IviLxiSync_RemoveAllCustomArmAlarms(ViSession vi) KVX_NOTHROW;
+KVX_API ViStatus kvx_IviLxiSync_AddTriggerSource(ViSession vi, ViConstString SourceName) KVX_NOTHROW;
+KVX_API ViStatus kvx_IviLxiSync_RemoveTriggerSource(ViSession vi, ViConstString SourceName) KVX_NOTHROW;
+KVX_API ViStatus kvx_IviLxiSync_RemoveAllCustomTriggerSources(ViSession vi) KVX_NOTHROW;
+KVX_API ViStatus kvx_IviLxiSync_AddTriggerAlarm(ViSession vi, ViConstString AlarmName) KVX_NOTHROW;
+KVX_API ViStatus kvx_IviLxiSync_RemoveTriggerAlarm(ViSession vi, ViConstString AlarmName) KVX_NOTHROW;
+KVX_API ViStatus kvx_IviLxiSync_DisableAllTriggerAlarms(ViSession vi) KVX_NOTHROW;
+KVX_API ViStatus kvx_IviLxiSync_RemoveAllTriggerAlarms(ViSession vi) KVX_NOTHROW;
+KVX_API ViStatus kvx_IviLxiSync_AddEvent(ViSession vi, ViConstString EventName) KVX_NOTHROW;
+KVX_API ViStatus kvx_IviLxiSync_RemoveEvent(ViSession vi, ViConstString EventName) KVX_NOTHROW;
+KVX_API ViStatus kvx_IviLxiSync_DisableAllEvents(ViSession vi) KVX_NOTHROW;
+KVX_API ViStatus kvx_IviLxiSync_RemoveAllCustomEvents(ViSession vi) KVX_NOTHROW;
+
+/* Configure every instance Name selects ("LAN0", "LAN0,LXI3", "LXI0-LXI2",
+ * virtual names). All names are resolved first; the instances are then
+ * configured in order and the first failure ends the call. An empty Name
+ * selects the alarm of the one-alarm collections (ALARM0) and is refused by
+ * the others. */
+KVX_API ViStatus kvx_IviLxiSync_ConfigureArmSource(ViSession vi, ViConstString Name, ViBoolean Enabled,
+                                                   ViInt32 Detection) KVX_NOTHROW;
+KVX_API ViStatus kvx_IviLxiSync_ConfigureArmAlarm(ViSession vi, ViConstString Name, ViBoolean Enabled,
+                                                  ViReal64 TimeSeconds, ViReal64 TimeFraction, ViReal64 Period,
+                                                  ViInt32 RepeatCount) KVX_NOTHROW;
+KVX_API ViStatus kvx_IviLxiSync_ConfigureTriggerSource(ViSession vi, ViConstString Name, ViReal64 Delay,
+                                                       ViInt32 Detection) KVX_NOTHROW;
+KVX_API ViStatus kvx_IviLxiSync_ConfigureTriggerAlarm(ViSession vi, ViConstString Name, ViReal64 TimeSeconds,
+                                                      ViReal64 TimeFraction, ViReal64 Period,
+                                                      ViInt32 RepeatCount) KVX_NOTHROW;
+KVX_API ViStatus kvx_IviLxiSync_ConfigureEvent(ViSession vi, ViConstString Name, ViInt32 DriveMode,
+                                               ViConstString Source, ViConstString DestinationPath,
+                                               ViInt32 Slope) KVX_NOTHROW;
+
+/* The LAN event log: empty it, or take its oldest entry into Val
+ * (ValBufferSize bytes; a text that does not fit is cut and the result is
+ * the size it needs). */
+KVX_API ViStatus kvx_IviLxiSync_ClearEventLog(ViSession vi) KVX_NOTHROW;
+KVX_API ViStatus kvx_IviLxiSync_GetNextEventLogEntry(ViSession vi, ViInt32 ValBufferSize, ViChar Val[]) KVX_NOTHROW;
+/* The instrument's IEEE 1588 time: whole seconds and the fraction of a second. */
+KVX_API ViStatus kvx_IviLxiSync_GetSystemTime(ViSession vi, ViReal64* TimeSeconds,
+                                              ViReal64* TimeFractional) KVX_NOTHROW;
+
+/* Placeholders of the class's function list: they read nothing, change
+ * nothing and return 0. */
+KVX_API ViStatus kvx_IviLxiSync_GetArmSourceName(ViSession vi, ViInt32 Index, ViInt32 NameBufferSize,
+                                                 ViChar Name[]) KVX_NOTHROW;
+KVX_API ViStatus kvx_IviLxiSync_GetArmAlarmName(ViSession vi, ViInt32 Index, ViInt32 NameBufferSize,
+                                                ViChar Name[]) KVX_NOTHROW;
+KVX_API ViStatus kvx_IviLxiSync_GetTriggerSourceName(ViSession vi, ViInt32 Index, ViInt32 NameBufferSize,
+                                                     ViChar Name[]) KVX_NOTHROW;
+KVX_API ViStatus kvx_IviLxiSync_GetTriggerAlarmName(ViSession vi, ViInt32 Index, ViInt32 NameBufferSize,
+                                                    ViChar Name[]) KVX_NOTHROW;
+KVX_API ViStatus kvx_IviLxiSync_GetEventName(ViSession vi, ViInt32 Index, ViInt32 NameBufferSize,
+                                             ViChar Name[]) KVX_NOTHROW;
 
 /* ==== Self-calibration ===================================================== */
+/* Starts a self-calibration; a nonzero Force retries once when the
+ * instrument refuses for lack of warm-up time. */
+KVX_API ViStatus kvx_InitiateSelfCalibration(ViSession vi, ViBoolean Force) KVX_NOTHROW;
+/* As kvx_InitiateSelfCalibration; also reports the instrument's up-time. */
+KVX_API ViStatus kvx_InitiateEx(ViSession vi, ViBoolean* Force, ViInt32* UpTime) KVX_NOTHROW;
+/* The completion status of the self-calibration, as the instrument gives it. */
+KVX_API ViStatus kvx_QuerySelfCalibrationStatus(ViSession vi, ViInt32* RetVal) KVX_NOTHROW;
+/* Current (volatile) and stored (non-volatile) calibration data. */
+KVX_API ViStatus kvx_ClearCurrentSelfCalibrationData(ViSession vi) KVX_NOTHROW;
+KVX_API ViStatus kvx_ClearStoredSelfCalibrationData(ViSession vi) KVX_NOTHROW;
+KVX_API ViStatus kvx_LoadStoredSelfCalibrationData(ViSession vi) KVX_NOTHROW;
+KVX_API ViStatus kvx_StoreCurrentSelfCalibrationData(ViSession vi) KVX_NOTHROW;
+/* A calibration file as text. FileType: 0 factory, 1 self-calibration, 2
+ * stored self-calibration; BufferLength below 1 reads up to 1024 bytes. */
+KVX_API ViStatus kvx_QueryCalibtationFile(ViSession vi, ViInt32 FileType, ViInt32 BufferLength,
+                                          ViInt32 CalibrationDataBufferSize, ViChar CalibrationData[]) KVX_NOTHROW;
+/* The channels that failed self-calibration; Reserved is not used. */
+KVX_API ViStatus kvx_QueryFailedChannels(ViSession vi, ViInt32 Reserved, ViInt32 ChannelsBufferSize,
+                                         ViInt32 Channels[], ViInt32* ChannelsActualSize) KVX_NOTHROW;
+/* Known-bad channels (1..51) are kept out of every acquisition. */
+KVX_API ViStatus kvx_QueryKnownBadChannels(ViSession vi, ViInt32 ChannelsBufferSize, ViInt32 Channels[],
+                                           ViInt32* ChannelsActualSize) KVX_NOTHROW;
+KVX_API ViStatus kvx_MarkChannelsKnownBad(ViSession vi, ViInt32 ChannelsBufferSize, ViInt32 Channels[]) KVX_NOTHROW;
+KVX_API ViStatus kvx_UnMarkChannelsKnownBad(ViSession vi, ViInt32 ChannelsBufferSize,
+                                            ViInt32 Channels[]) KVX_NOTHROW;
 
 /* ==== Trigger bus and digital I/O ========================================== */
+/* Pulses the lines of the line mask Channels (bit i for line i). */
+KVX_API ViStatus kvx_TriggerBusPulse(ViSession vi, ViInt32 Channels) KVX_NOTHROW;
+KVX_API ViStatus kvx_DigitalIOPulse(ViSession vi, ViInt32 Channels) KVX_NOTHROW;
+/* The LAN event source states of the arm and trigger layers, as the instrument reports them. */
+KVX_API ViStatus kvx_GetLanEventSourceState(ViSession vi, ViInt32* ArmState, ViInt32* TriggerState) KVX_NOTHROW;
+/* The 51 limit-event masks of digital I/O line Channel (1..8). */
+KVX_API ViStatus kvx_DigitalIOConfigureChannelLimitEvent(ViSession vi, ViInt32 Channel, ViInt32 LimitMasksBufferSize,
+                                                         ViInt16 LimitMasks[]) KVX_NOTHROW;
+KVX_API ViStatus kvx_DigitalIOQueryChannelLimitEvent(ViSession vi, ViInt32 Channel, ViInt32 RetValBufferSize,
+                                                     ViInt16 RetVal[], ViInt32* RetValActualSize) KVX_NOTHROW;
 
 /* ==== System and platform ================================================== */
+/* Resets the arm and trigger layers of the instrument. */
+KVX_API ViStatus kvx_SystemResetTriggerArm(ViSession vi) KVX_NOTHROW;
+/* The instrument's host lock: take, release, break another host's, inspect. */
+KVX_API ViStatus kvx_SystemLock(ViSession vi) KVX_NOTHROW;
+KVX_API ViStatus kvx_SystemUnlock(ViSession vi) KVX_NOTHROW;
+KVX_API ViStatus kvx_SystemBreakLock(ViSession vi) KVX_NOTHROW;
+KVX_API ViStatus kvx_SystemCheckLock(ViSession vi, ViBoolean* Locked, ViBoolean* Mine) KVX_NOTHROW;
+/* The instrument's self-test, started and then polled for its outcome. */
+KVX_API ViStatus kvx_InitiateSelfTest(ViSession vi) KVX_NOTHROW;
+KVX_API ViStatus kvx_GetSelfTestStatus(ViSession vi, ViBoolean* IsRunning, ViInt32* PercentComplete) KVX_NOTHROW;
+KVX_API ViStatus kvx_GetSelfTestResult(ViSession vi, ViInt32* TestResult, ViInt32 TestMessageBufferSize,
+                                       ViChar TestMessage[]) KVX_NOTHROW;
 
 /* ==== Attribute access ===================================================== */
 /* Attributes are numbered (KVX_ATTR_*) and each has one C type; use the
