@@ -110,4 +110,67 @@ ViStatus kvx_ConfigureOTDEnabled(ViSession vi, ViInt32 ChannelsBufferSize, ViInt
     });
 }
 
+ViStatus kvx_ConfigureUserConversionPolynomials(ViSession vi, ViInt32 EuConversion,
+                                                ViInt32 ForwardCoefficientsBufferSize, ViReal64 ForwardCoefficients[],
+                                                ViInt32 InverseCoefficientsBufferSize,
+                                                ViReal64 InverseCoefficients[]) noexcept {
+    Frame f(vi);
+    InArray<ViReal64> forward(f, "ForwardCoefficientsBufferSize", ForwardCoefficientsBufferSize, ForwardCoefficients);
+    InArray<ViReal64> inverse(f, "InverseCoefficientsBufferSize", InverseCoefficientsBufferSize, InverseCoefficients);
+    return f.Call<IKelvixChannels>([&](IKelvixChannels* c) {
+        return c->ConfigureUserConversionPolynomials(static_cast<KelvixEuConversionEnum>(EuConversion),
+                                                     forward.Addr(), inverse.Addr());
+    });
+}
+
+// Both coefficient arrays start from the caller's buffers.
+ViStatus kvx_QueryUserConversionCoefficients(ViSession vi, ViInt32 EuConversion,
+                                             ViInt32 ForwardCoefficientsBufferSize, ViReal64 ForwardCoefficients[],
+                                             ViInt32* ForwardCoefficientsActualSize,
+                                             ViInt32 InverseCoefficientsBufferSize, ViReal64 InverseCoefficients[],
+                                             ViInt32* InverseCoefficientsActualSize) noexcept {
+    Frame f(vi);
+    f.Require(ForwardCoefficientsActualSize, "ForwardCoefficientsActualSize")
+        .Require(InverseCoefficientsActualSize, "InverseCoefficientsActualSize");
+    OutArray<ViReal64> forward(f, "ForwardCoefficientsBufferSize", ForwardCoefficientsBufferSize,
+                               ForwardCoefficients, ForwardCoefficientsActualSize);
+    OutArray<ViReal64> inverse(f, "InverseCoefficientsBufferSize", InverseCoefficientsBufferSize,
+                               InverseCoefficients, InverseCoefficientsActualSize);
+    return f.Call<IKelvixChannels>(
+        [&](IKelvixChannels* c) {
+            return c->QueryUserConversionPolynomials(static_cast<KelvixEuConversionEnum>(EuConversion),
+                                                     forward.Addr(), inverse.Addr());
+        },
+        forward, inverse);
+}
+
+// The four status arrays start from the caller's buffers.
+ViStatus kvx_QueryChannelsAccumulatedLimitStatus(ViSession vi, ViInt32 Set0LowerStatusBufferSize,
+                                                 ViBoolean Set0LowerStatus[], ViInt32* Set0LowerStatusActualSize,
+                                                 ViInt32 Set0UpperStatusBufferSize, ViBoolean Set0UpperStatus[],
+                                                 ViInt32* Set0UpperStatusActualSize,
+                                                 ViInt32 Set1LowerStatusBufferSize, ViBoolean Set1LowerStatus[],
+                                                 ViInt32* Set1LowerStatusActualSize,
+                                                 ViInt32 Set1UpperStatusBufferSize, ViBoolean Set1UpperStatus[],
+                                                 ViInt32* Set1UpperStatusActualSize) noexcept {
+    Frame f(vi);
+    f.Require(Set0LowerStatusActualSize, "Set0LowerStatusActualSize")
+        .Require(Set0UpperStatusActualSize, "Set0UpperStatusActualSize")
+        .Require(Set1LowerStatusActualSize, "Set1LowerStatusActualSize")
+        .Require(Set1UpperStatusActualSize, "Set1UpperStatusActualSize");
+    OutArray<ViBoolean> s0l(f, "Set0LowerStatusBufferSize", Set0LowerStatusBufferSize, Set0LowerStatus,
+                            Set0LowerStatusActualSize);
+    OutArray<ViBoolean> s0u(f, "Set0UpperStatusBufferSize", Set0UpperStatusBufferSize, Set0UpperStatus,
+                            Set0UpperStatusActualSize);
+    OutArray<ViBoolean> s1l(f, "Set1LowerStatusBufferSize", Set1LowerStatusBufferSize, Set1LowerStatus,
+                            Set1LowerStatusActualSize);
+    OutArray<ViBoolean> s1u(f, "Set1UpperStatusBufferSize", Set1UpperStatusBufferSize, Set1UpperStatus,
+                            Set1UpperStatusActualSize);
+    return f.Call<IKelvixChannels>(
+        [&](IKelvixChannels* c) {
+            return c->QueryAccumulatedLimitStatus(s0l.Addr(), s0u.Addr(), s1l.Addr(), s1u.Addr());
+        },
+        s0l, s0u, s1l, s1u);
+}
+
 }  // extern "C"
