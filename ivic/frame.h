@@ -131,6 +131,14 @@ private:
     ViStatus status_ = VI_SUCCESS;
 };
 
+// A function that calls one member without arguments (Initiate, DisableAll,
+// HostLock...) of the driver's interface Itf.
+template <class Itf, HRESULT (STDMETHODCALLTYPE Itf::*Member)()>
+ViStatus CallWithoutArguments(ViSession vi) noexcept {
+    Frame f(vi);
+    return f.Call<Itf>([](Itf* p) { return (p->*Member)(); });
+}
+
 // A SAFEARRAY owned by the frame; the member called may replace an [in,out]
 // array through Addr(), and whatever is held at the end is destroyed.
 class ArraySlot {

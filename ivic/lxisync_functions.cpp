@@ -13,13 +13,6 @@ using namespace kvx::ivic;
 
 namespace {
 
-// A collection member without arguments (DisableAll, RemoveAll...).
-template <class Itf, HRESULT (STDMETHODCALLTYPE Itf::*Member)()>
-ViStatus Plain(ViSession vi) noexcept {
-    Frame f(vi);
-    return f.Call<Itf>([](Itf* c) { return (c->*Member)(); });
-}
-
 // A collection member taking one name (Add, Remove).
 template <class Itf, HRESULT (STDMETHODCALLTYPE Itf::*Member)(BSTR)>
 ViStatus Named(ViSession vi, ViConstString name) noexcept {
@@ -56,10 +49,10 @@ ViStatus kvx_IviLxiSync_RemoveArmSource(ViSession vi, ViConstString SourceName) 
     return Named<IIviLxiSyncArmSources, &IIviLxiSyncArmSources::Remove>(vi, SourceName);
 }
 ViStatus kvx_IviLxiSync_DisableAllArmSources(ViSession vi) noexcept {
-    return Plain<IIviLxiSyncArmSources, &IIviLxiSyncArmSources::DisableAll>(vi);
+    return CallWithoutArguments<IIviLxiSyncArmSources, &IIviLxiSyncArmSources::DisableAll>(vi);
 }
 ViStatus kvx_IviLxiSync_RemoveAllCustomArmSources(ViSession vi) noexcept {
-    return Plain<IIviLxiSyncArmSources, &IIviLxiSyncArmSources::RemoveAllCustomArmSources>(vi);
+    return CallWithoutArguments<IIviLxiSyncArmSources, &IIviLxiSyncArmSources::RemoveAllCustomArmSources>(vi);
 }
 ViStatus kvx_IviLxiSync_ConfigureArmSource(ViSession vi, ViConstString Name, ViBoolean Enabled,
                                            ViInt32 Detection) noexcept {
@@ -77,10 +70,10 @@ ViStatus kvx_IviLxiSync_RemoveArmAlarm(ViSession vi, ViConstString AlarmName) no
     return Named<IIviLxiSyncArmAlarms, &IIviLxiSyncArmAlarms::Remove>(vi, AlarmName);
 }
 ViStatus kvx_IviLxiSync_DisableAllArmAlarms(ViSession vi) noexcept {
-    return Plain<IIviLxiSyncArmAlarms, &IIviLxiSyncArmAlarms::DisableAll>(vi);
+    return CallWithoutArguments<IIviLxiSyncArmAlarms, &IIviLxiSyncArmAlarms::DisableAll>(vi);
 }
 ViStatus kvx_IviLxiSync_RemoveAllCustomArmAlarms(ViSession vi) noexcept {
-    return Plain<IIviLxiSyncArmAlarms, &IIviLxiSyncArmAlarms::RemoveAllCustomArmAlarms>(vi);
+    return CallWithoutArguments<IIviLxiSyncArmAlarms, &IIviLxiSyncArmAlarms::RemoveAllCustomArmAlarms>(vi);
 }
 ViStatus kvx_IviLxiSync_ConfigureArmAlarm(ViSession vi, ViConstString Name, ViBoolean Enabled, ViReal64 TimeSeconds,
                                           ViReal64 TimeFraction, ViReal64 Period, ViInt32 RepeatCount) noexcept {
@@ -100,7 +93,8 @@ ViStatus kvx_IviLxiSync_RemoveTriggerSource(ViSession vi, ViConstString SourceNa
     return Named<IIviLxiSyncTriggerSources, &IIviLxiSyncTriggerSources::Remove>(vi, SourceName);
 }
 ViStatus kvx_IviLxiSync_RemoveAllCustomTriggerSources(ViSession vi) noexcept {
-    return Plain<IIviLxiSyncTriggerSources, &IIviLxiSyncTriggerSources::RemoveAllCustomTriggerSources>(vi);
+    return CallWithoutArguments<IIviLxiSyncTriggerSources, &IIviLxiSyncTriggerSources::RemoveAllCustomTriggerSources>(
+        vi);
 }
 ViStatus kvx_IviLxiSync_ConfigureTriggerSource(ViSession vi, ViConstString Name, ViReal64 Delay,
                                                ViInt32 Detection) noexcept {
@@ -111,7 +105,7 @@ ViStatus kvx_IviLxiSync_ConfigureTriggerSource(ViSession vi, ViConstString Name,
 
 // The trigger sources of the instrument's own trigger layer.
 ViStatus kvx_TriggerSourcesDisableAll(ViSession vi) noexcept {
-    return Plain<IKelvixTriggerSources, &IKelvixTriggerSources::DisableAll>(vi);
+    return CallWithoutArguments<IKelvixTriggerSources, &IKelvixTriggerSources::DisableAll>(vi);
 }
 
 // ---- trigger alarms -----------------------------------------------------------
@@ -123,10 +117,10 @@ ViStatus kvx_IviLxiSync_RemoveTriggerAlarm(ViSession vi, ViConstString AlarmName
     return Named<IIviLxiSyncTriggerAlarms, &IIviLxiSyncTriggerAlarms::Remove>(vi, AlarmName);
 }
 ViStatus kvx_IviLxiSync_DisableAllTriggerAlarms(ViSession vi) noexcept {
-    return Plain<IIviLxiSyncTriggerAlarms, &IIviLxiSyncTriggerAlarms::DisableAll>(vi);
+    return CallWithoutArguments<IIviLxiSyncTriggerAlarms, &IIviLxiSyncTriggerAlarms::DisableAll>(vi);
 }
 ViStatus kvx_IviLxiSync_RemoveAllTriggerAlarms(ViSession vi) noexcept {
-    return Plain<IIviLxiSyncTriggerAlarms, &IIviLxiSyncTriggerAlarms::RemoveAllTriggerAlarms>(vi);
+    return CallWithoutArguments<IIviLxiSyncTriggerAlarms, &IIviLxiSyncTriggerAlarms::RemoveAllTriggerAlarms>(vi);
 }
 ViStatus kvx_IviLxiSync_ConfigureTriggerAlarm(ViSession vi, ViConstString Name, ViReal64 TimeSeconds,
                                               ViReal64 TimeFraction, ViReal64 Period, ViInt32 RepeatCount) noexcept {
@@ -146,10 +140,10 @@ ViStatus kvx_IviLxiSync_RemoveEvent(ViSession vi, ViConstString EventName) noexc
     return Named<IIviLxiSyncEvents, &IIviLxiSyncEvents::Remove>(vi, EventName);
 }
 ViStatus kvx_IviLxiSync_DisableAllEvents(ViSession vi) noexcept {
-    return Plain<IIviLxiSyncEvents, &IIviLxiSyncEvents::DisableAll>(vi);
+    return CallWithoutArguments<IIviLxiSyncEvents, &IIviLxiSyncEvents::DisableAll>(vi);
 }
 ViStatus kvx_IviLxiSync_RemoveAllCustomEvents(ViSession vi) noexcept {
-    return Plain<IIviLxiSyncEvents, &IIviLxiSyncEvents::RemoveAllCustomEvents>(vi);
+    return CallWithoutArguments<IIviLxiSyncEvents, &IIviLxiSyncEvents::RemoveAllCustomEvents>(vi);
 }
 // Each instance gets texts of its own, so nothing one instance's call does
 // with them can reach the next.
@@ -158,14 +152,15 @@ ViStatus kvx_IviLxiSync_ConfigureEvent(ViSession vi, ViConstString Name, ViInt32
     return ConfigureSelected<IIviLxiSyncEvent>(vi, Name, [&](Frame& f, IIviLxiSyncEvent* e) {
         InText source(f, Source);
         InText path(f, DestinationPath);
-        return f.Invoke(e, [&](IIviLxiSyncEvent* p) { return p->Configure(DriveMode, source.Get(), path.Get(), Slope); });
+        return f.Invoke(e,
+                        [&](IIviLxiSyncEvent* p) { return p->Configure(DriveMode, source.Get(), path.Get(), Slope); });
     });
 }
 
 // ---- event log and time -------------------------------------------------------
 
 ViStatus kvx_IviLxiSync_ClearEventLog(ViSession vi) noexcept {
-    return Plain<IIviLxiSyncEventLog, &IIviLxiSyncEventLog::Clear>(vi);
+    return CallWithoutArguments<IIviLxiSyncEventLog, &IIviLxiSyncEventLog::Clear>(vi);
 }
 
 ViStatus kvx_IviLxiSync_GetNextEventLogEntry(ViSession vi, ViInt32 ValBufferSize, ViChar Val[]) noexcept {

@@ -8,12 +8,6 @@ using namespace kvx::ivic;
 
 namespace {
 
-template <HRESULT (STDMETHODCALLTYPE IKelvixMeasurement::*Method)()>
-ViStatus Control(ViSession vi) noexcept {
-    Frame f(vi);
-    return f.Call<IKelvixMeasurement>([](IKelvixMeasurement* m) { return (m->*Method)(); });
-}
-
 // One caller buffer of a fetch. The driver lays its array out straight into
 // it; what the caller sees is what the bounded copy of that array would
 // give: the first min(size, length) elements, a null buffer failing the copy
@@ -83,11 +77,21 @@ ViStatus FetchInto(KvxFetchMember member, ViSession vi, ViInt32 maxTimeSeconds, 
 
 extern "C" {
 
-ViStatus kvx_MeasurementInitiate(ViSession vi) noexcept { return Control<&IKelvixMeasurement::Initiate>(vi); }
-ViStatus kvx_MeasurementAbort(ViSession vi) noexcept { return Control<&IKelvixMeasurement::Abort>(vi); }
-ViStatus kvx_MeasurementClear(ViSession vi) noexcept { return Control<&IKelvixMeasurement::Clear>(vi); }
-ViStatus kvx_SoftwareArm(ViSession vi) noexcept { return Control<&IKelvixMeasurement::SoftwareArm>(vi); }
-ViStatus kvx_SoftwareTrigger(ViSession vi) noexcept { return Control<&IKelvixMeasurement::SoftwareTrigger>(vi); }
+ViStatus kvx_MeasurementInitiate(ViSession vi) noexcept {
+    return CallWithoutArguments<IKelvixMeasurement, &IKelvixMeasurement::Initiate>(vi);
+}
+ViStatus kvx_MeasurementAbort(ViSession vi) noexcept {
+    return CallWithoutArguments<IKelvixMeasurement, &IKelvixMeasurement::Abort>(vi);
+}
+ViStatus kvx_MeasurementClear(ViSession vi) noexcept {
+    return CallWithoutArguments<IKelvixMeasurement, &IKelvixMeasurement::Clear>(vi);
+}
+ViStatus kvx_SoftwareArm(ViSession vi) noexcept {
+    return CallWithoutArguments<IKelvixMeasurement, &IKelvixMeasurement::SoftwareArm>(vi);
+}
+ViStatus kvx_SoftwareTrigger(ViSession vi) noexcept {
+    return CallWithoutArguments<IKelvixMeasurement, &IKelvixMeasurement::SoftwareTrigger>(vi);
+}
 
 ViStatus kvx_ConfigureFIFOConfiguration(ViSession vi, ViBoolean ReportCJC, ViBoolean ReportTimestamp,
                                         ViInt32 TemperatureUnits, ViBoolean Blocking) noexcept {

@@ -9,12 +9,6 @@ using namespace kvx::ivic;
 
 namespace {
 
-template <class Itf, HRESULT (STDMETHODCALLTYPE Itf::*Method)()>
-ViStatus Run(ViSession vi) noexcept {
-    Frame f(vi);
-    return f.Call<Itf>([](Itf* p) { return (p->*Method)(); });
-}
-
 template <HRESULT (STDMETHODCALLTYPE IIviDriverOperation::*Method)(BSTR*)>
 ViStatus NextText(ViSession vi, ViInt32 ValBufferSize, ViChar Val[]) noexcept {
     Frame f(vi);
@@ -26,22 +20,24 @@ ViStatus NextText(ViSession vi, ViInt32 ValBufferSize, ViChar Val[]) noexcept {
 
 extern "C" {
 
-ViStatus kvx_Disable(ViSession vi) noexcept { return Run<IIviDriverUtility, &IIviDriverUtility::Disable>(vi); }
+ViStatus kvx_Disable(ViSession vi) noexcept {
+    return CallWithoutArguments<IIviDriverUtility, &IIviDriverUtility::Disable>(vi);
+}
 
 ViStatus kvx_ResetWithDefaults(ViSession vi) noexcept {
-    return Run<IIviDriverUtility, &IIviDriverUtility::ResetWithDefaults>(vi);
+    return CallWithoutArguments<IIviDriverUtility, &IIviDriverUtility::ResetWithDefaults>(vi);
 }
 
 ViStatus kvx_InvalidateAllAttributes(ViSession vi) noexcept {
-    return Run<IIviDriverOperation, &IIviDriverOperation::InvalidateAllAttributes>(vi);
+    return CallWithoutArguments<IIviDriverOperation, &IIviDriverOperation::InvalidateAllAttributes>(vi);
 }
 
 ViStatus kvx_ResetInterchangeCheck(ViSession vi) noexcept {
-    return Run<IIviDriverOperation, &IIviDriverOperation::ResetInterchangeCheck>(vi);
+    return CallWithoutArguments<IIviDriverOperation, &IIviDriverOperation::ResetInterchangeCheck>(vi);
 }
 
 ViStatus kvx_ClearInterchangeWarnings(ViSession vi) noexcept {
-    return Run<IIviDriverOperation, &IIviDriverOperation::ClearInterchangeWarnings>(vi);
+    return CallWithoutArguments<IIviDriverOperation, &IIviDriverOperation::ClearInterchangeWarnings>(vi);
 }
 
 ViStatus kvx_GetNextCoercionRecord(ViSession vi, ViInt32 ValBufferSize, ViChar Val[]) noexcept {

@@ -9,12 +9,6 @@ namespace {
 
 constexpr std::string_view kChannelsSize = "ChannelsBufferSize";
 
-template <HRESULT (STDMETHODCALLTYPE IKelvixSelfCalibration::*Method)()>
-ViStatus Run(ViSession vi) noexcept {
-    Frame f(vi);
-    return f.Call<IKelvixSelfCalibration>([](IKelvixSelfCalibration* s) { return (s->*Method)(); });
-}
-
 // A channel list handed to the driver; the member judges a null one.
 template <HRESULT (STDMETHODCALLTYPE IKelvixSelfCalibration2::*Method)(SAFEARRAY**)>
 ViStatus GiveChannels(ViSession vi, ViInt32 ChannelsBufferSize, const ViInt32 Channels[]) noexcept {
@@ -53,19 +47,19 @@ ViStatus kvx_QuerySelfCalibrationStatus(ViSession vi, ViInt32* RetVal) noexcept 
 }
 
 ViStatus kvx_ClearCurrentSelfCalibrationData(ViSession vi) noexcept {
-    return Run<&IKelvixSelfCalibration::ClearCurrentData>(vi);
+    return CallWithoutArguments<IKelvixSelfCalibration, &IKelvixSelfCalibration::ClearCurrentData>(vi);
 }
 
 ViStatus kvx_ClearStoredSelfCalibrationData(ViSession vi) noexcept {
-    return Run<&IKelvixSelfCalibration::ClearStoredData>(vi);
+    return CallWithoutArguments<IKelvixSelfCalibration, &IKelvixSelfCalibration::ClearStoredData>(vi);
 }
 
 ViStatus kvx_LoadStoredSelfCalibrationData(ViSession vi) noexcept {
-    return Run<&IKelvixSelfCalibration::LoadStoredData>(vi);
+    return CallWithoutArguments<IKelvixSelfCalibration, &IKelvixSelfCalibration::LoadStoredData>(vi);
 }
 
 ViStatus kvx_StoreCurrentSelfCalibrationData(ViSession vi) noexcept {
-    return Run<&IKelvixSelfCalibration::StoreCurrentData>(vi);
+    return CallWithoutArguments<IKelvixSelfCalibration, &IKelvixSelfCalibration::StoreCurrentData>(vi);
 }
 
 ViStatus kvx_InitiateEx(ViSession vi, ViBoolean* Force, ViInt32* UpTime) noexcept {

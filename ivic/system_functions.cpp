@@ -8,12 +8,6 @@ using namespace kvx::ivic;
 
 namespace {
 
-template <HRESULT (STDMETHODCALLTYPE IKelvixSystem::*Method)()>
-ViStatus SystemRun(ViSession vi) noexcept {
-    Frame f(vi);
-    return f.Call<IKelvixSystem>([](IKelvixSystem* s) { return (s->*Method)(); });
-}
-
 }  // namespace
 
 extern "C" {
@@ -53,13 +47,21 @@ ViStatus kvx_DigitalIOQueryChannelLimitEvent(ViSession vi, ViInt32 Channel, ViIn
         [&](IKelvixDigitalIO* d) { return d->QueryChannelLimitEvents(Channel, masks.Addr()); }, masks);
 }
 
-ViStatus kvx_SystemResetTriggerArm(ViSession vi) noexcept { return SystemRun<&IKelvixSystem::ResetTriggerArm>(vi); }
+ViStatus kvx_SystemResetTriggerArm(ViSession vi) noexcept {
+    return CallWithoutArguments<IKelvixSystem, &IKelvixSystem::ResetTriggerArm>(vi);
+}
 
-ViStatus kvx_SystemLock(ViSession vi) noexcept { return SystemRun<&IKelvixSystem::HostLock>(vi); }
+ViStatus kvx_SystemLock(ViSession vi) noexcept {
+    return CallWithoutArguments<IKelvixSystem, &IKelvixSystem::HostLock>(vi);
+}
 
-ViStatus kvx_SystemUnlock(ViSession vi) noexcept { return SystemRun<&IKelvixSystem::HostUnlock>(vi); }
+ViStatus kvx_SystemUnlock(ViSession vi) noexcept {
+    return CallWithoutArguments<IKelvixSystem, &IKelvixSystem::HostUnlock>(vi);
+}
 
-ViStatus kvx_SystemBreakLock(ViSession vi) noexcept { return SystemRun<&IKelvixSystem::BreakHostLock>(vi); }
+ViStatus kvx_SystemBreakLock(ViSession vi) noexcept {
+    return CallWithoutArguments<IKelvixSystem, &IKelvixSystem::BreakHostLock>(vi);
+}
 
 ViStatus kvx_SystemCheckLock(ViSession vi, ViBoolean* Locked, ViBoolean* Mine) noexcept {
     Frame f(vi);
