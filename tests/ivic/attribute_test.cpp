@@ -15,10 +15,6 @@ constexpr ViStatus kUnknownAttribute = static_cast<ViStatus>(0xBFFA000Cu);
 constexpr ViStatus kWrongType = static_cast<ViStatus>(0xBFFA0015u);
 constexpr ViStatus kReadOnly = static_cast<ViStatus>(0xBFFA000Du);
 constexpr ViStatus kWriteOnly = static_cast<ViStatus>(0xBFFA000Eu);
-constexpr ViStatus kInvalidValue = static_cast<ViStatus>(0xBFFA0010u);
-constexpr ViStatus kBadlyFormedSelector = static_cast<ViStatus>(0xBFFA0066u);
-constexpr ViStatus kInvalidRange = static_cast<ViStatus>(0xBFFA0064u);
-constexpr ViStatus kUnknownInstance = static_cast<ViStatus>(0xBFFA0067u);
 
 class AttributeTest : public IvicTest {
 protected:

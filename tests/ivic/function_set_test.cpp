@@ -14,8 +14,6 @@
 namespace kvx::test {
 namespace {
 
-constexpr ViStatus kInvalidValue = static_cast<ViStatus>(0xBFFA0010u);
-constexpr ViStatus kMethodNotSupported = static_cast<ViStatus>(0xBFFA0011u);
 
 class FunctionSetTest : public IvicTest {
 protected:

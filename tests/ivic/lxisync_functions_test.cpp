@@ -14,10 +14,6 @@
 namespace kvx::test {
 namespace {
 
-constexpr ViStatus kUnmapped = static_cast<ViStatus>(0x80000000u);
-constexpr ViStatus kBadlyFormedSelector = static_cast<ViStatus>(0xBFFA0066u);
-constexpr ViStatus kInvalidRange = static_cast<ViStatus>(0xBFFA0064u);
-constexpr ViStatus kUnknownInstance = static_cast<ViStatus>(0xBFFA0067u);
 constexpr const char* kUnknownInstanceText = "Kelvix: Unknown physical repeated capability selector.";
 
 class LxiSyncTest : public IvicTest {

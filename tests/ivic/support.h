@@ -53,5 +53,12 @@ protected:
 inline constexpr ViStatus kInvalidSession = static_cast<ViStatus>(0xBFFA1190u);
 inline constexpr ViStatus kNullPointer = static_cast<ViStatus>(0xBFFA0058u);
 inline constexpr ViStatus kWrappedDriverError = static_cast<ViStatus>(0xBFFA4218u);
+inline constexpr ViStatus kInvalidValue = static_cast<ViStatus>(0xBFFA0010u);
+inline constexpr ViStatus kMethodNotSupported = static_cast<ViStatus>(0xBFFA0011u);
+inline constexpr ViStatus kUnmapped = static_cast<ViStatus>(0x80000000u);
+// Repeated-capability selectors.
+inline constexpr ViStatus kInvalidRange = static_cast<ViStatus>(0xBFFA0064u);
+inline constexpr ViStatus kBadlyFormedSelector = static_cast<ViStatus>(0xBFFA0066u);
+inline constexpr ViStatus kUnknownInstance = static_cast<ViStatus>(0xBFFA0067u);
 
 }  // namespace kvx::test
