@@ -6,10 +6,6 @@
 
 using namespace kvx::ivic;
 
-namespace {
-
-}  // namespace
-
 extern "C" {
 
 ViStatus kvx_TriggerBusPulse(ViSession vi, ViInt32 Channels) noexcept {
@@ -72,8 +68,7 @@ ViStatus kvx_SystemCheckLock(ViSession vi, ViBoolean* Locked, ViBoolean* Mine) n
 }
 
 ViStatus kvx_InitiateSelfTest(ViSession vi) noexcept {
-    Frame f(vi);
-    return f.Call<IKelvix2Platform>([](IKelvix2Platform* p) { return p->InitiateSelfTest(); });
+    return CallWithoutArguments<IKelvix2Platform, &IKelvix2Platform::InitiateSelfTest>(vi);
 }
 
 ViStatus kvx_GetSelfTestStatus(ViSession vi, ViBoolean* IsRunning, ViInt32* PercentComplete) noexcept {
