@@ -198,9 +198,8 @@ HRESULT Kelvix::IKelvixFetchInto_FetchInto(KvxFetchMember member, LONG MaxTimeSe
                                            KvxFetchBuffer* StartTimesSeconds, KvxFetchBuffer* StartTimesFractions,
                                            KvxFetchBuffer* Samples, LONG* ActualSamples, LONG* val) {
     BufferSink sink(StartTimesSeconds, StartTimesFractions, Samples);
-    const char* method = member == KvxFetchMemberFetch     ? "Fetch"
-                         : member == KvxFetchMemberFetchEx ? "FetchEx"
-                                                           : "FetchOTDEx";
+    // The frame has checked the member; its descriptor names it in messages.
+    const char* method = MemberInfo(member)->desc.methodName;
     return FetchScans(method, member == KvxFetchMemberFetchOTDEx, RequestedScans, MaxTimeSeconds, sink, ActualSamples,
                       val);
 }
