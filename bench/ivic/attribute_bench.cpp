@@ -18,32 +18,13 @@
 #include <string>
 
 #include "Kelvix.h"
+#include "simulated_session.h"
 
 namespace {
 
 using kvx::com::ComPtr;
 
-struct Session {
-    ViSession vi = 0;
-    ComPtr<IKelvixTrigger> trigger;
-
-    Session() {
-        if (kvx_InitWithOptions(const_cast<ViChar*>("BenchKelvix"), VI_FALSE, VI_FALSE, "Simulate=true", &vi) != 0)
-            return;
-        void* cookie = nullptr;
-        ComPtr<IGlobalInterfaceTable> git;
-        IviSession_GetDataPtr(vi, &cookie);
-        CoCreateInstance(CLSID_StdGlobalInterfaceTable, nullptr, CLSCTX_INPROC_SERVER, IID_IGlobalInterfaceTable,
-                         reinterpret_cast<void**>(git.GetAddressOf()));
-        if (git)
-            git->GetInterfaceFromGlobal(static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(cookie)),
-                                        IID_IKelvixTrigger, reinterpret_cast<void**>(trigger.GetAddressOf()));
-    }
-    ~Session() {
-        trigger.Reset();
-        if (vi != 0) kvx_close(vi);
-    }
-};
+using Session = kvx::bench::SimulatedSession<IKelvixTrigger>;
 
 std::map<std::string, double> g_ratio;
 
@@ -74,10 +55,10 @@ void Interleave(benchmark::State& state, const char* name, Com com, C c) {
 
 void BM_TimerIntervalGet(benchmark::State& state) {
     Session s;
-    if (!s.trigger) return state.SkipWithError("no session");
+    if (!s.object) return state.SkipWithError("no session");
     double v = 0;
     Interleave(
-        state, "get", [&](int) { s.trigger->get_TimerInterval(&v); },
+        state, "get", [&](int) { s.object->get_TimerInterval(&v); },
         [&](int) { kvx_GetAttributeViReal64(s.vi, "", KVX_ATTR_TRIGGER_TIMER_INTERVAL, &v); });
     benchmark::DoNotOptimize(v);
 }
@@ -85,9 +66,9 @@ BENCHMARK(BM_TimerIntervalGet);
 
 void BM_TimerIntervalSet(benchmark::State& state) {
     Session s;
-    if (!s.trigger) return state.SkipWithError("no session");
+    if (!s.object) return state.SkipWithError("no session");
     Interleave(
-        state, "set", [&](int i) { s.trigger->put_TimerInterval(0.001 * (i + 1)); },
+        state, "set", [&](int i) { s.object->put_TimerInterval(0.001 * (i + 1)); },
         [&](int i) { kvx_SetAttributeViReal64(s.vi, "", KVX_ATTR_TRIGGER_TIMER_INTERVAL, 0.001 * (i + 1)); });
 }
 BENCHMARK(BM_TimerIntervalSet);

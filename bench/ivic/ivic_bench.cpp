@@ -27,34 +27,14 @@
 #include <thread>
 
 #include "Kelvix.h"
+#include "simulated_session.h"
 
 namespace {
 
 using kvx::com::ComPtr;
 
-// One simulated session shared by both benchmarks.
-struct Session {
-    ViSession vi = 0;
-    ComPtr<IIviDriverUtility> utility;
-
-    Session() {
-        if (kvx_InitWithOptions(const_cast<ViChar*>("BenchKelvix"), VI_FALSE, VI_FALSE, "Simulate=true", &vi) != 0)
-            return;
-        // The very object the session holds, as its global interface table entry gives it.
-        void* cookie = nullptr;
-        ComPtr<IGlobalInterfaceTable> git;
-        IviSession_GetDataPtr(vi, &cookie);
-        CoCreateInstance(CLSID_StdGlobalInterfaceTable, nullptr, CLSCTX_INPROC_SERVER, IID_IGlobalInterfaceTable,
-                         reinterpret_cast<void**>(git.GetAddressOf()));
-        if (git)
-            git->GetInterfaceFromGlobal(static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(cookie)),
-                                        IID_IIviDriverUtility, reinterpret_cast<void**>(utility.GetAddressOf()));
-    }
-    ~Session() {
-        utility.Reset();
-        if (vi != 0) kvx_close(vi);
-    }
-};
+// One simulated session shared by the benchmarks; its object is the floor.
+using Session = kvx::bench::SimulatedSession<IIviDriverUtility>;
 
 Session& Shared() {
     static Session s;
@@ -62,7 +42,7 @@ Session& Shared() {
 }
 
 void BM_ComReset(benchmark::State& state) {
-    IIviDriverUtility* u = Shared().utility.Get();
+    IIviDriverUtility* u = Shared().object.Get();
     if (u == nullptr) return state.SkipWithError("no session");
     for (auto _ : state)
         if (u->Reset() != S_OK) state.SkipWithError("Reset failed");
@@ -117,7 +97,7 @@ void Interleave(benchmark::State& state) {
     ComPtr<IGlobalInterfaceTable> git;
     CoCreateInstance(CLSID_StdGlobalInterfaceTable, nullptr, CLSCTX_INPROC_SERVER, IID_IGlobalInterfaceTable,
                      reinterpret_cast<void**>(git.GetAddressOf()));
-    if (s.vi == 0 || !s.utility || !git || IviSession_GetDataPtr(s.vi, &data) != 0)
+    if (s.vi == 0 || !s.object || !git || IviSession_GetDataPtr(s.vi, &data) != 0)
         return state.SkipWithError("no session");
     const auto cookie = static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(data));
     using Clock = std::chrono::steady_clock;
@@ -126,7 +106,7 @@ void Interleave(benchmark::State& state) {
     std::int64_t slices = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        for (int i = 0; i < kSlice; ++i) s.utility->Reset();
+        for (int i = 0; i < kSlice; ++i) s.object->Reset();
         const auto t1 = Clock::now();
         for (int i = 0; i < kSlice; ++i) kvx_reset(s.vi);
         const auto t2 = Clock::now();
