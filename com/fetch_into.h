@@ -14,7 +14,7 @@
 #include <kvxcom/comptr.hpp>
 
 #include "KelvixLayers.h"
-#include "com/frame.h"
+#include "core/frame.h"
 
 // The member a fetch runs as: its name in messages and its trace record.
 enum KvxFetchMember : LONG { KvxFetchMemberFetch = 0, KvxFetchMemberFetchEx = 1, KvxFetchMemberFetchOTDEx = 2 };

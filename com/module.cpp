@@ -6,14 +6,12 @@
 #include <atomic>
 
 #include "Kelvix.h"
-#include "com/object.h"
+#include "core/object.h"
 #include "com/registration.h"
 #include "driver/kelvix.h"
 
 namespace kvx::com {
 namespace {
-
-std::atomic<long> g_lockCount{0};
 
 // One static factory for the module; it counts as a server lock only through
 // LockServer, as a static object does not keep the module alive.
@@ -46,10 +44,6 @@ public:
 CKelvixClassFactory g_factory;
 
 }  // namespace
-
-void ModuleLock() noexcept { g_lockCount.fetch_add(1, std::memory_order_relaxed); }
-void ModuleUnlock() noexcept { g_lockCount.fetch_sub(1, std::memory_order_relaxed); }
-long ModuleLockCount() noexcept { return g_lockCount.load(std::memory_order_relaxed); }
 
 }  // namespace kvx::com
 

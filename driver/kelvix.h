@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "KelvixLayers.h"
-#include "com/driver_object.h"
+#include "core/driver_object.h"
 #include "com/fetch_into.h"
+#include "driver/repcaps.h"
 #include "driver/scan_list.h"
 #include "driver/sources_state.h"
 
@@ -113,6 +114,7 @@ public:
 protected:
     Kelvix() = default;
     HRESULT CallOwnReset() noexcept override;
+    RepCapFactory InstanceFactory() const noexcept override { return &CreateRepCapInstance; }
     void ClearDriverCaches() noexcept override;
 };
 

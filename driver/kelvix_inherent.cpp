@@ -1,6 +1,6 @@
 // The IVI inherent members of the driver class: each forwards to the session
 // core or answers from the identity block.
-#include "driver/identity.h"
+#include "core/identity.h"
 #include "driver/kelvix.h"
 
 namespace kvx {

@@ -42,14 +42,4 @@ HRESULT CreateRepCapInstance(const CLSID& clsid, REFIID riid, void** ppv) noexce
     return CLASS_E_CLASSNOTAVAILABLE;
 }
 
-// Every instance answers ISupportErrorInfo first, through the _RepCap base,
-// so that pointer leads back to the instance object.
-CRepCap* RepCapOf(IUnknown* instance) noexcept {
-    if (instance == nullptr) return nullptr;
-    ISupportErrorInfo* sei = nullptr;
-    if (FAILED(instance->QueryInterface(IID_ISupportErrorInfo, reinterpret_cast<void**>(&sei)))) return nullptr;
-    sei->Release();
-    return dynamic_cast<CRepCap*>(sei);
-}
-
 }  // namespace kvx

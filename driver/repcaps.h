@@ -7,7 +7,7 @@
 #include <span>
 
 #include "KelvixLayers.h"
-#include "com/repcap.h"
+#include "core/repcap.h"
 
 namespace kvx {
 
@@ -74,8 +74,5 @@ public:
 // Creates a detached instance of a repeated-capability class and asks it for
 // `riid`; CLASS_E_CLASSNOTAVAILABLE for any other class.
 HRESULT CreateRepCapInstance(const CLSID& clsid, REFIID riid, void** ppv) noexcept;
-
-// The instance object behind an interface of one of these classes, or null.
-CRepCap* RepCapOf(IUnknown* instance) noexcept;
 
 }  // namespace kvx

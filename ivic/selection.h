@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Kelvix.h"
-#include "driver/repcaps_selector.h"
+#include "ivic/repcaps_selector.h"
 #include "ivic/frame.h"
 
 namespace kvx::ivic {

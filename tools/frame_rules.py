@@ -1,4 +1,4 @@
-"""Reader of com/frame_rules.txt: which members the entry frame treats
+"""Reader of core/frame_rules.txt: which members the entry frame treats
 specially, checked against the declarations of Kelvix.idl."""
 
 from dataclasses import dataclass, field

@@ -1,4 +1,4 @@
-"""Reader for the MIDL-style subset that com/Kelvix.idl is written in.
+"""Reader for the MIDL-style subset that core/Kelvix.idl is written in.
 
 Only what the driver's type library uses is understood: typedef'd enums,
 IUnknown-rooted interfaces with methods and properties, and a library block

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "driver/repcaps_collections.h"
+#include "core/repcaps_collections.h"
 #include "support.h"
 
 namespace kvx::test {

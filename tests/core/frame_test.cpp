@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "com/repcap.h"
+#include "core/repcap.h"
 #include "driver/kelvix.h"
-#include "driver/repcaps_collections.h"
+#include "core/repcaps_collections.h"
 #include "driver/repcaps.h"
 #include "support.h"
 

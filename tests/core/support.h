@@ -8,7 +8,7 @@
 #include <string>
 
 #include "Kelvix.h"
-#include "driver/driver.h"
+#include "core/driver.h"
 
 namespace kvx::test {
 

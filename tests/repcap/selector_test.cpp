@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/repcaps_selector.h"
+#include "ivic/repcaps_selector.h"
 #include "framework/repcap/selector.h"
 
 namespace kvx::test {

@@ -1,12 +1,12 @@
-#include "driver/driver.h"
+#include "core/driver.h"
 
 #include <kvxcom/comptr.hpp>
 
 #include <cstring>
 #include <new>
 
-#include "com/repcap.h"
-#include "driver/identity.h"
+#include "core/repcap.h"
+#include "core/identity.h"
 #include "framework/library_status.h"
 
 namespace kvx {
@@ -102,7 +102,7 @@ HRESULT CDriver::InitializeSteps(BSTR resourceName, VARIANT_BOOL idQuery, VARIAN
         }
     }
     ClearDriverCaches();
-    hr = repCaps_.Build(*this, *this);
+    hr = repCaps_.Build(*this, *this, InstanceFactory());
     if (FAILED(hr)) return fail(hr);
     hr = SessionStartHook();
     if (FAILED(hr)) return fail(hr);

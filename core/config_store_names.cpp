@@ -2,7 +2,7 @@
 // module publishes, read into the repeated-capability name tables.
 #include <string>
 
-#include "driver/config_store_calls.h"
+#include "core/config_store_calls.h"
 
 namespace kvx::config {
 namespace {

@@ -8,7 +8,7 @@
 
 #include <string_view>
 
-#include "driver/config_store.h"
+#include "core/config_store.h"
 
 namespace kvx::config {
 

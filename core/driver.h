@@ -13,9 +13,9 @@
 #include <atomic>
 #include <string>
 
-#include "driver/config_store.h"
-#include "driver/node.h"
-#include "driver/repcaps_collections.h"
+#include "core/config_store.h"
+#include "core/node.h"
+#include "core/repcaps_collections.h"
 #include "framework/coercion_queue.h"
 #include "framework/kelvix_error_reporter.h"
 #include "framework/options.h"
@@ -106,6 +106,8 @@ protected:
     virtual void ClearDriverCaches() noexcept {}
     // IIviDriverUtility::Reset through this object's own COM entry.
     virtual HRESULT CallOwnReset() noexcept = 0;
+    // Makes the repeated-capability instances of this driver class.
+    virtual RepCapFactory InstanceFactory() const noexcept = 0;
     // The repeated-capability instances of the open session, kind by kind.
     void ForEachChild(ChildVisitor visit, void* context) noexcept override;
 

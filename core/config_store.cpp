@@ -1,6 +1,6 @@
-#include "driver/config_store.h"
+#include "core/config_store.h"
 
-#include "driver/config_store_calls.h"
+#include "core/config_store_calls.h"
 #include "framework/text_util.h"
 
 namespace kvx {

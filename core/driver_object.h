@@ -7,9 +7,9 @@
 
 #include <kvxcom/kvxcom.h>
 
-#include "com/class_info.h"
-#include "com/object.h"
-#include "driver/driver.h"
+#include "core/class_info.h"
+#include "core/object.h"
+#include "core/driver.h"
 
 namespace kvx {
 

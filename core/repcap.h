@@ -14,9 +14,9 @@
 #include <string>
 
 #include "Kelvix.h"
-#include "com/class_info.h"
-#include "com/object.h"
-#include "driver/node.h"
+#include "core/class_info.h"
+#include "core/object.h"
+#include "core/node.h"
 #include "framework/kelvix_error_reporter.h"
 
 namespace kvx {
@@ -52,6 +52,9 @@ private:
     long index_ = 0;
     CKelvixErrorReporter reporter_;
 };
+
+// The instance object behind an interface of a repeated-capability class, or null.
+CRepCap* RepCapOf(IUnknown* instance) noexcept;
 
 template <class T>
 class _RepCap : public CRepCap, public com::CComObjectRoot, public ISupportErrorInfo {

@@ -23,13 +23,17 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/repcaps_kinds.h"
+#include "core/repcaps_kinds.h"
 
 namespace kvx {
 
 class CNode;
 class CRepCap;
 class CDriver;
+
+// Makes a detached instance of a repeated-capability class and asks it for
+// `riid`; CLASS_E_CLASSNOTAVAILABLE for a class it does not make.
+using RepCapFactory = HRESULT (*)(const CLSID& clsid, REFIID riid, void** ppv) noexcept;
 
 struct CRepCapEntry {
     com::ComPtr<IUnknown> object;
@@ -43,9 +47,9 @@ public:
     CRepCapCollections& operator=(const CRepCapCollections&) = delete;
     ~CRepCapCollections() { Release(); }
 
-    // Creates every kind's instances in registration order and attaches them
-    // to `parent` below `root`. A failure leaves nothing built.
-    HRESULT Build(CNode& parent, CNode& root) noexcept;
+    // Creates every kind's instances in registration order with `factory`
+    // and attaches them to `parent` below `root`. A failure leaves nothing built.
+    HRESULT Build(CNode& parent, CNode& root, RepCapFactory factory) noexcept;
     // Detaches and drops every instance; the map is empty afterwards.
     void Release() noexcept;
 

@@ -1,4 +1,4 @@
-#include "com/class_info.h"
+#include "core/class_info.h"
 
 #include <kvxcom/comptr.hpp>
 

@@ -1,4 +1,4 @@
-#include "driver/repcaps_kinds.h"
+#include "core/repcaps_kinds.h"
 
 #include <array>
 #include <vector>

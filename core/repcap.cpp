@@ -1,4 +1,4 @@
-#include "com/repcap.h"
+#include "core/repcap.h"
 
 namespace kvx {
 
@@ -35,6 +35,16 @@ CNode* CRepCap::AcquireFrameRoot() noexcept {
 bool CRepCap::IsInitializedUnder(const CNode* root) const noexcept {
     std::lock_guard<std::mutex> guard(attachLock_);
     return root != nullptr && parent_ != nullptr && root_ == root;
+}
+
+// Every instance answers ISupportErrorInfo first, through the _RepCap base,
+// so that pointer leads back to the instance object.
+CRepCap* RepCapOf(IUnknown* instance) noexcept {
+    if (instance == nullptr) return nullptr;
+    ISupportErrorInfo* sei = nullptr;
+    if (FAILED(instance->QueryInterface(IID_ISupportErrorInfo, reinterpret_cast<void**>(&sei)))) return nullptr;
+    sei->Release();
+    return dynamic_cast<CRepCap*>(sei);
 }
 
 }  // namespace kvx

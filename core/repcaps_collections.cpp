@@ -1,14 +1,14 @@
-#include "driver/repcaps_collections.h"
+#include "core/repcaps_collections.h"
 
 #include <new>
 
-#include "driver/driver.h"
-#include "driver/repcaps.h"
+#include "core/driver.h"
+#include "core/repcap.h"
 #include "framework/repcap/name_resolution.h"
 
 namespace kvx {
 
-HRESULT CRepCapCollections::Build(CNode& parent, CNode& root) noexcept {
+HRESULT CRepCapCollections::Build(CNode& parent, CNode& root, RepCapFactory factory) noexcept {
     Release();
     try {
         for (const CRepCapKindInfo& kind : RepCapKinds()) {
@@ -16,8 +16,7 @@ HRESULT CRepCapCollections::Build(CNode& parent, CNode& root) noexcept {
             list.reserve(kind.physicalNames.size());
             for (std::size_t i = 0; i < kind.physicalNames.size(); ++i) {
                 com::ComPtr<IUnknown> object;
-                HRESULT hr = CreateRepCapInstance(*kind.clsid, IID_IUnknown,
-                                                  reinterpret_cast<void**>(object.GetAddressOf()));
+                HRESULT hr = factory(*kind.clsid, IID_IUnknown, reinterpret_cast<void**>(object.GetAddressOf()));
                 CRepCap* node = SUCCEEDED(hr) ? RepCapOf(object.Get()) : nullptr;
                 if (node == nullptr) {
                     for (CRepCapEntry& e : list) e.node->Detach();

@@ -18,7 +18,7 @@
 #include <new>
 #include <string_view>
 
-#include "driver/node.h"
+#include "core/node.h"
 #include "framework/call_context.h"
 
 namespace kvx::com {

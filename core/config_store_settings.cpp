@@ -2,7 +2,7 @@
 // Settings" among a session's or software module's data components.
 #include <type_traits>
 
-#include "driver/config_store_calls.h"
+#include "core/config_store_calls.h"
 #include "framework/text_util.h"
 
 namespace kvx::config {

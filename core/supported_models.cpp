@@ -1,7 +1,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "driver/identity.h"
+#include "core/identity.h"
 
 namespace kvx {
 namespace {

@@ -1,4 +1,4 @@
-#include "driver/node.h"
+#include "core/node.h"
 
 #include <new>
 

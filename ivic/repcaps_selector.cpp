@@ -1,4 +1,4 @@
-#include "driver/repcaps_selector.h"
+#include "ivic/repcaps_selector.h"
 
 #include <ivi/ivisession.h>
 

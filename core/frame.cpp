@@ -1,4 +1,4 @@
-#include "com/frame.h"
+#include "core/frame.h"
 
 namespace kvx::com {
 
