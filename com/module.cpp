@@ -8,7 +8,7 @@
 #include "Kelvix.h"
 #include "core/object.h"
 #include "com/registration.h"
-#include "driver/kelvix.h"
+#include "com/kelvix.h"
 
 namespace kvx::com {
 namespace {

@@ -1,8 +1,9 @@
 #pragma once
-// _Driver<T>: binds the session core CDriver to COM for the driver class T.
-// It adds the reference count, QueryInterface over T's COM map,
-// ISupportErrorInfo and IProvideClassInfo2. T supplies:
-//   static std::span<const ComMapEntry<T>> ComMap() noexcept;  (ISupportErrorInfo first)
+// _Driver<T, Core>: binds the session core Core (CDriver or a class derived
+// from it) to COM for the driver class T. It adds the reference count,
+// ISupportErrorInfo (also the object's IUnknown), IProvideClassInfo2, and
+// QueryInterface over T's COM map for every other interface. T supplies:
+//   static std::span<const ComMapEntry<T>> ComMap() noexcept;
 //   static const CLSID& ClassId() noexcept;
 
 #include <kvxcom/kvxcom.h>
@@ -13,26 +14,35 @@
 
 namespace kvx {
 
-template <class T>
-class _Driver : public CDriver, public com::CComObjectRoot, public ISupportErrorInfo, public IProvideClassInfo2 {
+template <class T, class Core = CDriver>
+class _Driver : public Core, public com::CComObjectRoot, public ISupportErrorInfo, public IProvideClassInfo2 {
 public:
     HRESULT InternalQueryInterface(REFIID riid, void** ppv) noexcept {
-        return com::MapQueryInterface<T>(static_cast<T*>(this), T::ComMap(), riid, ppv);
+        if (ppv == nullptr) return E_POINTER;
+        IUnknown* own = nullptr;
+        if (riid == IID_IUnknown || riid == IID_ISupportErrorInfo) {
+            own = static_cast<ISupportErrorInfo*>(this);
+        } else if (riid == IID_IProvideClassInfo || riid == IID_IProvideClassInfo2) {
+            own = static_cast<IProvideClassInfo2*>(this);
+        }
+        if (own == nullptr) return com::MapQueryInterface<T>(static_cast<T*>(this), T::ComMap(), riid, ppv);
+        own->AddRef();
+        *ppv = own;
+        return S_OK;
     }
 
-    // Every interface of the map but ISupportErrorInfo itself.
+    // Every interface of the object but ISupportErrorInfo itself.
     STDMETHODIMP InterfaceSupportsErrorInfo(REFIID riid) override {
-        auto map = T::ComMap();
-        for (std::size_t i = 1; i < map.size(); ++i) {
-            if (*map[i].iid == riid) return S_OK;
+        if (riid == IID_IProvideClassInfo || riid == IID_IProvideClassInfo2) return S_OK;
+        for (const com::ComMapEntry<T>& e : T::ComMap()) {
+            if (*e.iid == riid) return S_OK;
         }
         return S_FALSE;
     }
     STDMETHODIMP GetClassInfo(ITypeInfo** ppTI) override { return com::GetCoclassTypeInfo(T::ClassId(), ppTI); }
     STDMETHODIMP GetGUID(DWORD kind, GUID* pGUID) override { return com::GetClassGuid(kind, pGUID); }
 
-    // The child-interface properties hand out this same object.
-    HRESULT QueryChildInterface(REFIID riid, void** ppv) noexcept {
+    HRESULT QueryObjectInterface(REFIID riid, void** ppv) noexcept override {
         return static_cast<ISupportErrorInfo*>(this)->QueryInterface(riid, ppv);
     }
 
@@ -45,10 +55,10 @@ public:
     }
 
 protected:
-    _Driver() : CDriver(T::ClassId()) {}
+    _Driver() : Core(T::ClassId()) {}
     // Instances a client still holds are detached while the reference count
     // they would try to take is still alive.
-    ~_Driver() override { RepCaps().Release(); }
+    ~_Driver() override { this->RepCaps().Release(); }
 };
 
 }  // namespace kvx

@@ -61,6 +61,9 @@ public:
     virtual void Unretain() noexcept {}
     // The reporter of calls whose context this node holds.
     virtual IErrorReporter& Reporter() noexcept = 0;
+    // QueryInterface of the COM object this node is (of its outer object
+    // when aggregated): a new reference on success.
+    virtual HRESULT QueryObjectInterface(REFIID riid, void** ppv) noexcept = 0;
 
     // Call-context stack. A push that cannot get memory answers false and the
     // frame then skips the matching pop.

@@ -5,7 +5,7 @@
 // detached otherwise; a call on a detached instance is refused by the frame.
 //
 // T supplies:
-//   static std::span<const ComMapEntry<T>> ComMap() noexcept;  (ISupportErrorInfo first)
+//   static std::span<const ComMapEntry<T>> ComMap() noexcept;  (all but ISupportErrorInfo)
 //   static const CLSID& ClassId() noexcept;
 
 #include <kvxcom/kvxcom.h>
@@ -59,15 +59,23 @@ CRepCap* RepCapOf(IUnknown* instance) noexcept;
 template <class T>
 class _RepCap : public CRepCap, public com::CComObjectRoot, public ISupportErrorInfo {
 public:
+    // ISupportErrorInfo is also the object's IUnknown.
     HRESULT InternalQueryInterface(REFIID riid, void** ppv) noexcept {
-        return com::MapQueryInterface<T>(static_cast<T*>(this), T::ComMap(), riid, ppv);
+        if (ppv == nullptr) return E_POINTER;
+        if (riid != IID_IUnknown && riid != IID_ISupportErrorInfo)
+            return com::MapQueryInterface<T>(static_cast<T*>(this), T::ComMap(), riid, ppv);
+        static_cast<ISupportErrorInfo*>(this)->AddRef();
+        *ppv = static_cast<ISupportErrorInfo*>(this);
+        return S_OK;
     }
     STDMETHODIMP InterfaceSupportsErrorInfo(REFIID riid) override {
-        auto map = T::ComMap();
-        for (std::size_t i = 1; i < map.size(); ++i) {
-            if (*map[i].iid == riid) return S_OK;
+        for (const com::ComMapEntry<T>& e : T::ComMap()) {
+            if (*e.iid == riid) return S_OK;
         }
         return S_FALSE;
+    }
+    HRESULT QueryObjectInterface(REFIID riid, void** ppv) noexcept override {
+        return static_cast<ISupportErrorInfo*>(this)->QueryInterface(riid, ppv);
     }
 
 protected:

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "driver/array_slots.h"
-#include "driver/kelvix.h"
+#include "driver/arm_trigger_area.h"
 
 namespace kvx {
 namespace {
@@ -109,7 +109,7 @@ bool MakeBusArrays(const CBusSourceState& bus, SafeArrayHolder& detections, Safe
 
 // ---- the record of a layer ----------------------------------------------------------
 
-HRESULT Kelvix::ReadSources(SourceLayer layer, CSourcesState& out) noexcept {
+HRESULT CArmTriggerArea::ReadSources(SourceLayer layer, CSourcesState& out) noexcept {
     out = CSourcesState();
     if (Options().simulate) return S_OK;
     DetectionMasks bus{}, dio{}, lan{};
@@ -128,7 +128,7 @@ HRESULT Kelvix::ReadSources(SourceLayer layer, CSourcesState& out) noexcept {
     return hr;
 }
 
-HRESULT Kelvix::CurrentSources(SourceLayer layer, CSourcesState& out) noexcept {
+HRESULT CArmTriggerArea::CurrentSources(SourceLayer layer, CSourcesState& out) noexcept {
     CSourcesStateCache& cache = SourcesCache(layer);
     if (cache.Load(out)) return S_OK;
     HRESULT hr = ReadSources(layer, out);
@@ -137,7 +137,7 @@ HRESULT Kelvix::CurrentSources(SourceLayer layer, CSourcesState& out) noexcept {
     return hr;
 }
 
-HRESULT Kelvix::WriteSources(SourceLayer layer, const CSourcesState& state) noexcept {
+HRESULT CArmTriggerArea::WriteSources(SourceLayer layer, const CSourcesState& state) noexcept {
     if (Options().simulate) return S_OK;
     DetectionMasks bus = state.triggerBus.Pack(), dio = state.digitalIO.Pack(), lan = state.lanEvents.Pack();
     ViStatus status = CallsOf(layer).set(SessionHandle(), bus.data(), dio.data(), lan.data(), 0,
@@ -148,7 +148,7 @@ HRESULT Kelvix::WriteSources(SourceLayer layer, const CSourcesState& state) noex
 
 // ---- ConfigureSources, QuerySources ---------------------------------------------------
 
-HRESULT Kelvix::ConfigureLayerSources(SourceLayer layer, SAFEARRAY** busDetections, SAFEARRAY** busEnableds,
+HRESULT CArmTriggerArea::ConfigureLayerSources(SourceLayer layer, SAFEARRAY** busDetections, SAFEARRAY** busEnableds,
                                       SAFEARRAY** dioDetections, SAFEARRAY** dioEnableds, SAFEARRAY** lanDetections,
                                       SAFEARRAY** lanEnableds, VARIANT_BOOL timerEnabled,
                                       VARIANT_BOOL immediate) noexcept {
@@ -169,7 +169,7 @@ HRESULT Kelvix::ConfigureLayerSources(SourceLayer layer, SAFEARRAY** busDetectio
     return hr;
 }
 
-HRESULT Kelvix::QueryLayerSources(SourceLayer layer, SAFEARRAY** busDetections, SAFEARRAY** busEnableds,
+HRESULT CArmTriggerArea::QueryLayerSources(SourceLayer layer, SAFEARRAY** busDetections, SAFEARRAY** busEnableds,
                                   SAFEARRAY** dioDetections, SAFEARRAY** dioEnableds, SAFEARRAY** lanDetections,
                                   SAFEARRAY** lanEnableds, VARIANT_BOOL* timerEnabled,
                                   VARIANT_BOOL* immediate) noexcept {
@@ -189,14 +189,14 @@ HRESULT Kelvix::QueryLayerSources(SourceLayer layer, SAFEARRAY** busDetections, 
 
 // ---- Immediate and TimerEnabled --------------------------------------------------------
 
-HRESULT Kelvix::GetLayerImmediate(SourceLayer layer, VARIANT_BOOL* val) noexcept {
+HRESULT CArmTriggerArea::GetLayerImmediate(SourceLayer layer, VARIANT_BOOL* val) noexcept {
     CSourcesState state;
     HRESULT hr = CurrentSources(layer, state);
     if (SUCCEEDED(hr)) *val = Bool(state.immediate);
     return hr;
 }
 
-HRESULT Kelvix::PutLayerImmediate(SourceLayer layer, VARIANT_BOOL val) noexcept {
+HRESULT CArmTriggerArea::PutLayerImmediate(SourceLayer layer, VARIANT_BOOL val) noexcept {
     const bool on = val == VARIANT_TRUE;
     CSourcesStateCache& cache = SourcesCache(layer);
     if (cache.Valid() && cache.State().immediate == on) return S_OK;
@@ -209,7 +209,7 @@ HRESULT Kelvix::PutLayerImmediate(SourceLayer layer, VARIANT_BOOL val) noexcept 
     return hr;
 }
 
-HRESULT Kelvix::GetLayerTimerEnabled(SourceLayer layer, VARIANT_BOOL* val) noexcept {
+HRESULT CArmTriggerArea::GetLayerTimerEnabled(SourceLayer layer, VARIANT_BOOL* val) noexcept {
     CSourcesState state;
     HRESULT hr = CurrentSources(layer, state);
     if (SUCCEEDED(hr)) *val = Bool(state.alarmEnabled);
@@ -218,7 +218,7 @@ HRESULT Kelvix::GetLayerTimerEnabled(SourceLayer layer, VARIANT_BOOL* val) noexc
 
 // Switching the timer off must not leave the layer waiting for an event that
 // can never come, so a layer without any other source falls back to immediate.
-HRESULT Kelvix::PutLayerTimerEnabled(SourceLayer layer, VARIANT_BOOL val) noexcept {
+HRESULT CArmTriggerArea::PutLayerTimerEnabled(SourceLayer layer, VARIANT_BOOL val) noexcept {
     const bool on = val == VARIANT_TRUE;
     CSourcesStateCache& cache = SourcesCache(layer);
     if (cache.Valid() && cache.State().alarmEnabled == on) return S_OK;
@@ -239,33 +239,33 @@ HRESULT Kelvix::PutLayerTimerEnabled(SourceLayer layer, VARIANT_BOOL val) noexce
 
 // ---- the COM members ----------------------------------------------------------------------
 
-HRESULT Kelvix::IKelvixArm_ConfigureSources(SAFEARRAY** a, SAFEARRAY** b, SAFEARRAY** c, SAFEARRAY** d,
+HRESULT CArmTriggerArea::IKelvixArm_ConfigureSources(SAFEARRAY** a, SAFEARRAY** b, SAFEARRAY** c, SAFEARRAY** d,
                                             SAFEARRAY** e, SAFEARRAY** f, VARIANT_BOOL timer, VARIANT_BOOL imm) {
     return ConfigureLayerSources(SourceLayer::Arm, a, b, c, d, e, f, timer, imm);
 }
-HRESULT Kelvix::IKelvixArm_QuerySources(SAFEARRAY** a, SAFEARRAY** b, SAFEARRAY** c, SAFEARRAY** d, SAFEARRAY** e,
+HRESULT CArmTriggerArea::IKelvixArm_QuerySources(SAFEARRAY** a, SAFEARRAY** b, SAFEARRAY** c, SAFEARRAY** d, SAFEARRAY** e,
                                         SAFEARRAY** f, VARIANT_BOOL* timer, VARIANT_BOOL* imm) {
     return QueryLayerSources(SourceLayer::Arm, a, b, c, d, e, f, timer, imm);
 }
-HRESULT Kelvix::IKelvixArm_get_Immediate(VARIANT_BOOL* val) { return GetLayerImmediate(SourceLayer::Arm, val); }
-HRESULT Kelvix::IKelvixArm_put_Immediate(VARIANT_BOOL val) { return PutLayerImmediate(SourceLayer::Arm, val); }
-HRESULT Kelvix::IKelvixArm_get_TimerEnabled(VARIANT_BOOL* val) { return GetLayerTimerEnabled(SourceLayer::Arm, val); }
-HRESULT Kelvix::IKelvixArm_put_TimerEnabled(VARIANT_BOOL val) { return PutLayerTimerEnabled(SourceLayer::Arm, val); }
+HRESULT CArmTriggerArea::IKelvixArm_get_Immediate(VARIANT_BOOL* val) { return GetLayerImmediate(SourceLayer::Arm, val); }
+HRESULT CArmTriggerArea::IKelvixArm_put_Immediate(VARIANT_BOOL val) { return PutLayerImmediate(SourceLayer::Arm, val); }
+HRESULT CArmTriggerArea::IKelvixArm_get_TimerEnabled(VARIANT_BOOL* val) { return GetLayerTimerEnabled(SourceLayer::Arm, val); }
+HRESULT CArmTriggerArea::IKelvixArm_put_TimerEnabled(VARIANT_BOOL val) { return PutLayerTimerEnabled(SourceLayer::Arm, val); }
 
-HRESULT Kelvix::IKelvixTrigger_ConfigureSources(SAFEARRAY** a, SAFEARRAY** b, SAFEARRAY** c, SAFEARRAY** d,
+HRESULT CArmTriggerArea::IKelvixTrigger_ConfigureSources(SAFEARRAY** a, SAFEARRAY** b, SAFEARRAY** c, SAFEARRAY** d,
                                                 SAFEARRAY** e, SAFEARRAY** f, VARIANT_BOOL timer, VARIANT_BOOL imm) {
     return ConfigureLayerSources(SourceLayer::Trigger, a, b, c, d, e, f, timer, imm);
 }
-HRESULT Kelvix::IKelvixTrigger_QuerySources(SAFEARRAY** a, SAFEARRAY** b, SAFEARRAY** c, SAFEARRAY** d,
+HRESULT CArmTriggerArea::IKelvixTrigger_QuerySources(SAFEARRAY** a, SAFEARRAY** b, SAFEARRAY** c, SAFEARRAY** d,
                                             SAFEARRAY** e, SAFEARRAY** f, VARIANT_BOOL* timer, VARIANT_BOOL* imm) {
     return QueryLayerSources(SourceLayer::Trigger, a, b, c, d, e, f, timer, imm);
 }
-HRESULT Kelvix::IKelvixTrigger_get_Immediate(VARIANT_BOOL* val) { return GetLayerImmediate(SourceLayer::Trigger, val); }
-HRESULT Kelvix::IKelvixTrigger_put_Immediate(VARIANT_BOOL val) { return PutLayerImmediate(SourceLayer::Trigger, val); }
-HRESULT Kelvix::IKelvixTrigger_get_TimerEnabled(VARIANT_BOOL* val) {
+HRESULT CArmTriggerArea::IKelvixTrigger_get_Immediate(VARIANT_BOOL* val) { return GetLayerImmediate(SourceLayer::Trigger, val); }
+HRESULT CArmTriggerArea::IKelvixTrigger_put_Immediate(VARIANT_BOOL val) { return PutLayerImmediate(SourceLayer::Trigger, val); }
+HRESULT CArmTriggerArea::IKelvixTrigger_get_TimerEnabled(VARIANT_BOOL* val) {
     return GetLayerTimerEnabled(SourceLayer::Trigger, val);
 }
-HRESULT Kelvix::IKelvixTrigger_put_TimerEnabled(VARIANT_BOOL val) {
+HRESULT CArmTriggerArea::IKelvixTrigger_put_TimerEnabled(VARIANT_BOOL val) {
     return PutLayerTimerEnabled(SourceLayer::Trigger, val);
 }
 

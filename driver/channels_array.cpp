@@ -8,12 +8,12 @@
 #include <new>
 
 #include "driver/channels_settings.h"
-#include "driver/kelvix.h"
+#include "driver/channels_area.h"
 #include "driver/scan_list_input.h"
 
 namespace kvx {
 
-HRESULT Kelvix::ValidateChannelArray(SAFEARRAY** channels, const char* method, const char* param,
+HRESULT CChannelsArea::ValidateChannelArray(SAFEARRAY** channels, const char* method, const char* param,
                                      std::vector<ViInt32>& indexes) noexcept {
     CChannelNumbers numbers;
     HRESULT hr = numbers.Open(*channels);
@@ -36,7 +36,7 @@ HRESULT Kelvix::ValidateChannelArray(SAFEARRAY** channels, const char* method, c
 }
 
 template <class Check, class Write, class Simulate>
-HRESULT Kelvix::ApplyChannelSetting(SAFEARRAY** channels, const char* method, Check check, Write write,
+HRESULT CChannelsArea::ApplyChannelSetting(SAFEARRAY** channels, const char* method, Check check, Write write,
                                     Simulate simulate) noexcept {
     std::vector<ViInt32> indexes;
     HRESULT hr = ValidateChannelArray(channels, method, "Channels", indexes);
@@ -88,7 +88,7 @@ auto StoreBoth(Put<DOUBLE> first, DOUBLE a, Put<DOUBLE> second, DOUBLE b) noexce
 
 }  // namespace
 
-HRESULT Kelvix::IKelvixChannels_ConfigureConversions(SAFEARRAY** channels, KelvixEuConversionEnum conversion) {
+HRESULT CChannelsArea::IKelvixChannels_ConfigureConversions(SAFEARRAY** channels, KelvixEuConversionEnum conversion) {
     static constexpr const char* kMethod = "ConfigureConversions";
     return ApplyChannelSetting(
         channels, kMethod,
@@ -99,7 +99,7 @@ HRESULT Kelvix::IKelvixChannels_ConfigureConversions(SAFEARRAY** channels, Kelvi
         Store(&IKelvixChannel::put_Conversion, conversion));
 }
 
-HRESULT Kelvix::IKelvixChannels_ConfigureFilterFrequencies(SAFEARRAY** channels,
+HRESULT CChannelsArea::IKelvixChannels_ConfigureFilterFrequencies(SAFEARRAY** channels,
                                                            KelvixFilterFrequencyEnum filterFrequency) {
     static constexpr const char* kMethod = "ConfigureFilterFrequencies";
     const std::optional<double> hertz = FilterFrequencyHertz(filterFrequency);
@@ -111,51 +111,51 @@ HRESULT Kelvix::IKelvixChannels_ConfigureFilterFrequencies(SAFEARRAY** channels,
         Send(kvxhw_set_filt_freq, hertz.value_or(0.0)), Store(&IKelvixChannel::put_FilterFrequency, filterFrequency));
 }
 
-HRESULT Kelvix::IKelvixChannels_ConfigureUserCJCTemperatures(SAFEARRAY** channels, DOUBLE cjcTemperature) {
+HRESULT CChannelsArea::IKelvixChannels_ConfigureUserCJCTemperatures(SAFEARRAY** channels, DOUBLE cjcTemperature) {
     return ApplyChannelSetting(channels, "ConfigureUserCJCTemperatures", kNoCheck,
                                Send(kvxhw_set_user_cjc_temp, cjcTemperature),
                                Store(&IKelvixChannel::put_UserCJCTemperature, cjcTemperature));
 }
 
-HRESULT Kelvix::IKelvixChannels_ConfigureUserCJCTemperaturesEnabled(SAFEARRAY** channels, VARIANT_BOOL enabled) {
+HRESULT CChannelsArea::IKelvixChannels_ConfigureUserCJCTemperaturesEnabled(SAFEARRAY** channels, VARIANT_BOOL enabled) {
     return ApplyChannelSetting(channels, "ConfigureUserCJCTemperaturesEnabled", kNoCheck,
                                Send(kvxhw_set_user_cjc_enable, LibraryFlag(enabled)),
                                Store(&IKelvixChannel::put_UserCJCTemperatureEnabled, enabled));
 }
 
-HRESULT Kelvix::IKelvixChannels_ConfigureSet0ManualLimitsEnabled(SAFEARRAY** channels, VARIANT_BOOL enabled) {
+HRESULT CChannelsArea::IKelvixChannels_ConfigureSet0ManualLimitsEnabled(SAFEARRAY** channels, VARIANT_BOOL enabled) {
     return ApplyChannelSetting(channels, "ConfigureSet0ManualLimitsEnabled", kNoCheck,
                                Send(kvxhw_set_limit_set0_manual, LibraryFlag(enabled)),
                                Store(&IKelvixChannel::put_Set0ManualLimitsEnabled, enabled));
 }
 
-HRESULT Kelvix::IKelvixChannels_ConfigureSet0Limits(SAFEARRAY** channels, DOUBLE lowerLimit, DOUBLE upperLimit) {
+HRESULT CChannelsArea::IKelvixChannels_ConfigureSet0Limits(SAFEARRAY** channels, DOUBLE lowerLimit, DOUBLE upperLimit) {
     return ApplyChannelSetting(channels, "ConfigureSet0Limits", kNoCheck,
                                Send(kvxhw_set_limit_set0, lowerLimit, upperLimit),
                                StoreBoth(&IKelvixChannel::put_Set0LowerLimit, lowerLimit,
                                          &IKelvixChannel::put_Set0UpperLimit, upperLimit));
 }
 
-HRESULT Kelvix::IKelvixChannels_ConfigureSet1Limits(SAFEARRAY** channels, DOUBLE lowerLimit, DOUBLE upperLimit) {
+HRESULT CChannelsArea::IKelvixChannels_ConfigureSet1Limits(SAFEARRAY** channels, DOUBLE lowerLimit, DOUBLE upperLimit) {
     return ApplyChannelSetting(channels, "ConfigureSet1Limits", kNoCheck,
                                Send(kvxhw_set_limit_set1, lowerLimit, upperLimit),
                                StoreBoth(&IKelvixChannel::put_Set1LowerLimit, lowerLimit,
                                          &IKelvixChannel::put_Set1UpperLimit, upperLimit));
 }
 
-HRESULT Kelvix::IKelvixChannels_ConfigureLinearCorrection(SAFEARRAY** channels, DOUBLE gain, DOUBLE offset) {
+HRESULT CChannelsArea::IKelvixChannels_ConfigureLinearCorrection(SAFEARRAY** channels, DOUBLE gain, DOUBLE offset) {
     return ApplyChannelSetting(channels, "ConfigureLinearCorrection", kNoCheck,
                                Send(kvxhw_set_linear_correction, gain, offset),
                                StoreBoth(&IKelvixChannel::put_LinearCorrectionGain, gain,
                                          &IKelvixChannel::put_LinearCorrectionOffset, offset));
 }
 
-HRESULT Kelvix::IKelvixChannels_ConfigureRange(SAFEARRAY** channels, DOUBLE range) {
+HRESULT CChannelsArea::IKelvixChannels_ConfigureRange(SAFEARRAY** channels, DOUBLE range) {
     return ApplyChannelSetting(channels, "ConfigureRange", kNoCheck, Send(kvxhw_set_channel_range, range),
                                Store(&IKelvixChannel::put_Range, range));
 }
 
-HRESULT Kelvix::IKelvixChannels2_ConfigureOTDEnabled(SAFEARRAY** channels, VARIANT_BOOL enabled) {
+HRESULT CChannelsArea::IKelvixChannels2_ConfigureOTDEnabled(SAFEARRAY** channels, VARIANT_BOOL enabled) {
     return ApplyChannelSetting(channels, "ConfigureOTDEnabled", kNoCheck, Send(kvxhw_set_OTD_enable, LibraryFlag(enabled)),
                                [&](IKelvixChannel* ch) noexcept {
                                    com::ComPtr<IKelvixChannel2> ch2;

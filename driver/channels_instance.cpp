@@ -6,8 +6,8 @@
 #include <kvxcom/comptr.hpp>
 
 #include "driver/channels_settings.h"
-#include "driver/kelvix.h"
-#include "driver/repcaps.h"
+#include "driver/channel_instance.h"
+#include "driver/channels_area.h"
 
 namespace kvx {
 namespace {
@@ -17,23 +17,23 @@ namespace {
 class OwnerDriver {
 public:
     explicit OwnerDriver(CRepCap& instance) noexcept
-        : instance_(instance), root_(instance.AcquireFrameRoot()), driver_(dynamic_cast<Kelvix*>(root_)) {}
+        : instance_(instance), root_(instance.AcquireFrameRoot()), driver_(dynamic_cast<CChannelsArea*>(root_)) {}
     ~OwnerDriver() {
         if (root_ != nullptr) instance_.ReleaseFrameRoot(root_);
     }
     OwnerDriver(const OwnerDriver&) = delete;
     OwnerDriver& operator=(const OwnerDriver&) = delete;
-    Kelvix* Get() const noexcept { return driver_; }
+    CChannelsArea* Get() const noexcept { return driver_; }
 
 private:
     CRepCap& instance_;
     CNode* root_;
-    Kelvix* driver_;
+    CChannelsArea* driver_;
 };
 
-// f(Kelvix&, library index)
+// f(CChannelsArea&, library index)
 template <class F>
-HRESULT WithDriver(KelvixChannel& channel, F f) noexcept {
+HRESULT WithDriver(CRepCap& channel, F f) noexcept {
     OwnerDriver owner(channel);
     if (owner.Get() == nullptr) return channel.Reporter().NotInitialized();
     return f(*owner.Get(), static_cast<ViInt32>(channel.Index()));
@@ -41,8 +41,8 @@ HRESULT WithDriver(KelvixChannel& channel, F f) noexcept {
 
 // lib(session, index, V*) -> ViStatus; *val changes only on success.
 template <class V, class Lib>
-HRESULT ReadValue(KelvixChannel& channel, V* val, Lib lib) noexcept {
-    return WithDriver(channel, [&](Kelvix& d, ViInt32 index) noexcept {
+HRESULT ReadValue(CRepCap& channel, V* val, Lib lib) noexcept {
+    return WithDriver(channel, [&](CChannelsArea& d, ViInt32 index) noexcept {
         V v{};
         HRESULT hr = d.ConvertStatus(lib(d.SessionHandle(), index, &v));
         if (SUCCEEDED(hr)) *val = v;
@@ -51,7 +51,7 @@ HRESULT ReadValue(KelvixChannel& channel, V* val, Lib lib) noexcept {
 }
 
 template <class Lib>
-HRESULT ReadFlag(KelvixChannel& channel, VARIANT_BOOL* val, Lib lib) noexcept {
+HRESULT ReadFlag(CRepCap& channel, VARIANT_BOOL* val, Lib lib) noexcept {
     ViBoolean flag = VI_FALSE;
     HRESULT hr = ReadValue(channel, &flag, lib);
     if (SUCCEEDED(hr)) *val = ClientFlag(flag);
@@ -60,8 +60,8 @@ HRESULT ReadFlag(KelvixChannel& channel, VARIANT_BOOL* val, Lib lib) noexcept {
 
 // Both halves of a pair (limits, linear correction); `second` picks one.
 template <class Lib>
-HRESULT ReadHalf(KelvixChannel& channel, DOUBLE* val, bool second, Lib lib) noexcept {
-    return WithDriver(channel, [&](Kelvix& d, ViInt32 index) noexcept {
+HRESULT ReadHalf(CRepCap& channel, DOUBLE* val, bool second, Lib lib) noexcept {
+    return WithDriver(channel, [&](CChannelsArea& d, ViInt32 index) noexcept {
         ViReal64 first = 0, other = 0;
         HRESULT hr = d.ConvertStatus(lib(d.SessionHandle(), index, &first, &other));
         if (SUCCEEDED(hr)) *val = second ? other : first;
@@ -69,9 +69,9 @@ HRESULT ReadHalf(KelvixChannel& channel, DOUBLE* val, bool second, Lib lib) noex
     });
 }
 
-// method(Kelvix&, SAFEARRAY** one-element list holding the channel number)
+// method(CChannelsArea&, SAFEARRAY** one-element list holding the channel number)
 template <class Method>
-HRESULT PutOnChannel(Kelvix& d, ViInt32 index, Method method) noexcept {
+HRESULT PutOnChannel(CChannelsArea& d, ViInt32 index, Method method) noexcept {
     com::SafeArrayHolder one(SafeArrayCreateVector(VT_I4, 0, 1));
     if (!one) return d.Reporter().OutOfMemory();
     LONG at = 0, number = index + 1;
@@ -81,20 +81,20 @@ HRESULT PutOnChannel(Kelvix& d, ViInt32 index, Method method) noexcept {
 }
 
 template <class Method>
-HRESULT PutThroughArray(KelvixChannel& channel, Method method) noexcept {
-    return WithDriver(channel, [&](Kelvix& d, ViInt32 index) noexcept { return PutOnChannel(d, index, method); });
+HRESULT PutThroughArray(CRepCap& channel, Method method) noexcept {
+    return WithDriver(channel, [&](CChannelsArea& d, ViInt32 index) noexcept { return PutOnChannel(d, index, method); });
 }
 
 // A put of one half of a pair keeps the other half the instrument holds now;
 // when that cannot be read, nothing is written.
 template <class Lib, class Method>
-HRESULT PutHalf(KelvixChannel& channel, DOUBLE val, bool second, Lib read, Method method) noexcept {
-    return WithDriver(channel, [&](Kelvix& d, ViInt32 index) noexcept {
+HRESULT PutHalf(CRepCap& channel, DOUBLE val, bool second, Lib read, Method method) noexcept {
+    return WithDriver(channel, [&](CChannelsArea& d, ViInt32 index) noexcept {
         ViReal64 first = 0, other = 0;
         HRESULT hr = d.ConvertStatus(read(d.SessionHandle(), index, &first, &other));
         if (FAILED(hr)) return hr;
         (second ? other : first) = val;
-        return PutOnChannel(d, index, [&](Kelvix& owner, SAFEARRAY** list) noexcept {
+        return PutOnChannel(d, index, [&](CChannelsArea& owner, SAFEARRAY** list) noexcept {
             return method(owner, list, first, other);
         });
     });
@@ -104,18 +104,18 @@ HRESULT PutHalf(KelvixChannel& channel, DOUBLE val, bool second, Lib read, Metho
 
 // ---- scan-list membership and channel type ------------------------------------------
 
-HRESULT KelvixChannel::IKelvixChannel_get_Enabled(VARIANT_BOOL* val) {
-    return WithDriver(*this, [&](Kelvix& d, ViInt32 index) noexcept { return d.ChannelEnabled(index, val); });
+HRESULT CChannelInstance::IKelvixChannel_get_Enabled(VARIANT_BOOL* val) {
+    return WithDriver(Host(), [&](CChannelsArea& d, ViInt32 index) noexcept { return d.ChannelEnabled(index, val); });
 }
 
-HRESULT KelvixChannel::IKelvixChannel_put_Enabled(VARIANT_BOOL val) {
-    return WithDriver(*this, [&](Kelvix& d, ViInt32 index) noexcept { return d.SetChannelEnabled(index, val); });
+HRESULT CChannelInstance::IKelvixChannel_put_Enabled(VARIANT_BOOL val) {
+    return WithDriver(Host(), [&](CChannelsArea& d, ViInt32 index) noexcept { return d.SetChannelEnabled(index, val); });
 }
 
 // The type is never cached: it tells what the slot holds now.
-HRESULT KelvixChannel::IKelvixChannel_get_Type(KelvixChannelTypeEnum* val) {
+HRESULT CChannelInstance::IKelvixChannel_get_Type(KelvixChannelTypeEnum* val) {
     ViInt32 type = KVXHW_CHANNEL_TYPE_NONE;
-    HRESULT hr = ReadValue(*this, &type, kvxhw_get_channel_type);
+    HRESULT hr = ReadValue(Host(), &type, kvxhw_get_channel_type);
     if (FAILED(hr)) return hr;
     *val = ChannelTypeOfLibrary(type);
     return hr;
@@ -123,8 +123,8 @@ HRESULT KelvixChannel::IKelvixChannel_get_Type(KelvixChannelTypeEnum* val) {
 
 // ---- conversion and filter ---------------------------------------------------------
 
-HRESULT KelvixChannel::IKelvixChannel_get_Conversion(KelvixEuConversionEnum* val) {
-    return WithDriver(*this, [&](Kelvix& d, ViInt32 index) noexcept {
+HRESULT CChannelInstance::IKelvixChannel_get_Conversion(KelvixEuConversionEnum* val) {
+    return WithDriver(Host(), [&](CChannelsArea& d, ViInt32 index) noexcept {
         ViInt32 conversion = 0;
         HRESULT hr = d.ConvertStatus(kvxhw_get_channel_conversion(d.SessionHandle(), index, &conversion));
         if (FAILED(hr)) return hr;
@@ -134,14 +134,14 @@ HRESULT KelvixChannel::IKelvixChannel_get_Conversion(KelvixEuConversionEnum* val
     });
 }
 
-HRESULT KelvixChannel::IKelvixChannel_put_Conversion(KelvixEuConversionEnum val) {
-    return PutThroughArray(*this, [&](Kelvix& d, SAFEARRAY** list) noexcept {
+HRESULT CChannelInstance::IKelvixChannel_put_Conversion(KelvixEuConversionEnum val) {
+    return PutThroughArray(Host(), [&](CChannelsArea& d, SAFEARRAY** list) noexcept {
         return d.IKelvixChannels_ConfigureConversions(list, val);
     });
 }
 
-HRESULT KelvixChannel::IKelvixChannel_get_FilterFrequency(KelvixFilterFrequencyEnum* val) {
-    return WithDriver(*this, [&](Kelvix& d, ViInt32 index) noexcept {
+HRESULT CChannelInstance::IKelvixChannel_get_FilterFrequency(KelvixFilterFrequencyEnum* val) {
+    return WithDriver(Host(), [&](CChannelsArea& d, ViInt32 index) noexcept {
         ViReal64 hertz = 0;
         HRESULT hr = d.ConvertStatus(kvxhw_get_filt_freq(d.SessionHandle(), index, &hertz));
         if (FAILED(hr)) return hr;
@@ -152,55 +152,55 @@ HRESULT KelvixChannel::IKelvixChannel_get_FilterFrequency(KelvixFilterFrequencyE
     });
 }
 
-HRESULT KelvixChannel::IKelvixChannel_put_FilterFrequency(KelvixFilterFrequencyEnum val) {
-    return PutThroughArray(*this, [&](Kelvix& d, SAFEARRAY** list) noexcept {
+HRESULT CChannelInstance::IKelvixChannel_put_FilterFrequency(KelvixFilterFrequencyEnum val) {
+    return PutThroughArray(Host(), [&](CChannelsArea& d, SAFEARRAY** list) noexcept {
         return d.IKelvixChannels_ConfigureFilterFrequencies(list, val);
     });
 }
 
 // ---- user CJC ------------------------------------------------------------------------
 
-HRESULT KelvixChannel::IKelvixChannel_get_UserCJCTemperatureEnabled(VARIANT_BOOL* val) {
-    return ReadFlag(*this, val, kvxhw_get_user_cjc_enable);
+HRESULT CChannelInstance::IKelvixChannel_get_UserCJCTemperatureEnabled(VARIANT_BOOL* val) {
+    return ReadFlag(Host(), val, kvxhw_get_user_cjc_enable);
 }
 
-HRESULT KelvixChannel::IKelvixChannel_put_UserCJCTemperatureEnabled(VARIANT_BOOL val) {
-    return PutThroughArray(*this, [&](Kelvix& d, SAFEARRAY** list) noexcept {
+HRESULT CChannelInstance::IKelvixChannel_put_UserCJCTemperatureEnabled(VARIANT_BOOL val) {
+    return PutThroughArray(Host(), [&](CChannelsArea& d, SAFEARRAY** list) noexcept {
         return d.IKelvixChannels_ConfigureUserCJCTemperaturesEnabled(list, val);
     });
 }
 
-HRESULT KelvixChannel::IKelvixChannel_get_UserCJCTemperature(DOUBLE* val) {
-    return ReadValue(*this, val, kvxhw_get_user_cjc_temp);
+HRESULT CChannelInstance::IKelvixChannel_get_UserCJCTemperature(DOUBLE* val) {
+    return ReadValue(Host(), val, kvxhw_get_user_cjc_temp);
 }
 
-HRESULT KelvixChannel::IKelvixChannel_put_UserCJCTemperature(DOUBLE val) {
-    return PutThroughArray(*this, [&](Kelvix& d, SAFEARRAY** list) noexcept {
+HRESULT CChannelInstance::IKelvixChannel_put_UserCJCTemperature(DOUBLE val) {
+    return PutThroughArray(Host(), [&](CChannelsArea& d, SAFEARRAY** list) noexcept {
         return d.IKelvixChannels_ConfigureUserCJCTemperatures(list, val);
     });
 }
 
 // ---- limits --------------------------------------------------------------------------
 
-HRESULT KelvixChannel::IKelvixChannel_get_Set0ManualLimitsEnabled(VARIANT_BOOL* val) {
-    return ReadFlag(*this, val, kvxhw_get_limit_set0_manual);
+HRESULT CChannelInstance::IKelvixChannel_get_Set0ManualLimitsEnabled(VARIANT_BOOL* val) {
+    return ReadFlag(Host(), val, kvxhw_get_limit_set0_manual);
 }
 
-HRESULT KelvixChannel::IKelvixChannel_put_Set0ManualLimitsEnabled(VARIANT_BOOL val) {
-    return PutThroughArray(*this, [&](Kelvix& d, SAFEARRAY** list) noexcept {
+HRESULT CChannelInstance::IKelvixChannel_put_Set0ManualLimitsEnabled(VARIANT_BOOL val) {
+    return PutThroughArray(Host(), [&](CChannelsArea& d, SAFEARRAY** list) noexcept {
         return d.IKelvixChannels_ConfigureSet0ManualLimitsEnabled(list, val);
     });
 }
 
 namespace {
 
-HRESULT ConfigureSet0(Kelvix& d, SAFEARRAY** list, double lower, double upper) noexcept {
+HRESULT ConfigureSet0(CChannelsArea& d, SAFEARRAY** list, double lower, double upper) noexcept {
     return d.IKelvixChannels_ConfigureSet0Limits(list, lower, upper);
 }
-HRESULT ConfigureSet1(Kelvix& d, SAFEARRAY** list, double lower, double upper) noexcept {
+HRESULT ConfigureSet1(CChannelsArea& d, SAFEARRAY** list, double lower, double upper) noexcept {
     return d.IKelvixChannels_ConfigureSet1Limits(list, lower, upper);
 }
-HRESULT ConfigureCorrection(Kelvix& d, SAFEARRAY** list, double gain, double offset) noexcept {
+HRESULT ConfigureCorrection(CChannelsArea& d, SAFEARRAY** list, double gain, double offset) noexcept {
     return d.IKelvixChannels_ConfigureLinearCorrection(list, gain, offset);
 }
 
@@ -209,62 +209,62 @@ constexpr bool kSecond = true;
 
 }  // namespace
 
-HRESULT KelvixChannel::IKelvixChannel_get_Set0LowerLimit(DOUBLE* val) {
-    return ReadHalf(*this, val, kFirst, kvxhw_get_limit_set0);
+HRESULT CChannelInstance::IKelvixChannel_get_Set0LowerLimit(DOUBLE* val) {
+    return ReadHalf(Host(), val, kFirst, kvxhw_get_limit_set0);
 }
-HRESULT KelvixChannel::IKelvixChannel_put_Set0LowerLimit(DOUBLE val) {
-    return PutHalf(*this, val, kFirst, kvxhw_get_limit_set0, ConfigureSet0);
+HRESULT CChannelInstance::IKelvixChannel_put_Set0LowerLimit(DOUBLE val) {
+    return PutHalf(Host(), val, kFirst, kvxhw_get_limit_set0, ConfigureSet0);
 }
-HRESULT KelvixChannel::IKelvixChannel_get_Set0UpperLimit(DOUBLE* val) {
-    return ReadHalf(*this, val, kSecond, kvxhw_get_limit_set0);
+HRESULT CChannelInstance::IKelvixChannel_get_Set0UpperLimit(DOUBLE* val) {
+    return ReadHalf(Host(), val, kSecond, kvxhw_get_limit_set0);
 }
-HRESULT KelvixChannel::IKelvixChannel_put_Set0UpperLimit(DOUBLE val) {
-    return PutHalf(*this, val, kSecond, kvxhw_get_limit_set0, ConfigureSet0);
+HRESULT CChannelInstance::IKelvixChannel_put_Set0UpperLimit(DOUBLE val) {
+    return PutHalf(Host(), val, kSecond, kvxhw_get_limit_set0, ConfigureSet0);
 }
-HRESULT KelvixChannel::IKelvixChannel_get_Set1LowerLimit(DOUBLE* val) {
-    return ReadHalf(*this, val, kFirst, kvxhw_get_limit_set1);
+HRESULT CChannelInstance::IKelvixChannel_get_Set1LowerLimit(DOUBLE* val) {
+    return ReadHalf(Host(), val, kFirst, kvxhw_get_limit_set1);
 }
-HRESULT KelvixChannel::IKelvixChannel_put_Set1LowerLimit(DOUBLE val) {
-    return PutHalf(*this, val, kFirst, kvxhw_get_limit_set1, ConfigureSet1);
+HRESULT CChannelInstance::IKelvixChannel_put_Set1LowerLimit(DOUBLE val) {
+    return PutHalf(Host(), val, kFirst, kvxhw_get_limit_set1, ConfigureSet1);
 }
-HRESULT KelvixChannel::IKelvixChannel_get_Set1UpperLimit(DOUBLE* val) {
-    return ReadHalf(*this, val, kSecond, kvxhw_get_limit_set1);
+HRESULT CChannelInstance::IKelvixChannel_get_Set1UpperLimit(DOUBLE* val) {
+    return ReadHalf(Host(), val, kSecond, kvxhw_get_limit_set1);
 }
-HRESULT KelvixChannel::IKelvixChannel_put_Set1UpperLimit(DOUBLE val) {
-    return PutHalf(*this, val, kSecond, kvxhw_get_limit_set1, ConfigureSet1);
+HRESULT CChannelInstance::IKelvixChannel_put_Set1UpperLimit(DOUBLE val) {
+    return PutHalf(Host(), val, kSecond, kvxhw_get_limit_set1, ConfigureSet1);
 }
 
 // ---- linear correction and range -------------------------------------------------------
 
-HRESULT KelvixChannel::IKelvixChannel_get_LinearCorrectionGain(DOUBLE* val) {
-    return ReadHalf(*this, val, kFirst, kvxhw_get_linear_correction);
+HRESULT CChannelInstance::IKelvixChannel_get_LinearCorrectionGain(DOUBLE* val) {
+    return ReadHalf(Host(), val, kFirst, kvxhw_get_linear_correction);
 }
-HRESULT KelvixChannel::IKelvixChannel_put_LinearCorrectionGain(DOUBLE val) {
-    return PutHalf(*this, val, kFirst, kvxhw_get_linear_correction, ConfigureCorrection);
+HRESULT CChannelInstance::IKelvixChannel_put_LinearCorrectionGain(DOUBLE val) {
+    return PutHalf(Host(), val, kFirst, kvxhw_get_linear_correction, ConfigureCorrection);
 }
-HRESULT KelvixChannel::IKelvixChannel_get_LinearCorrectionOffset(DOUBLE* val) {
-    return ReadHalf(*this, val, kSecond, kvxhw_get_linear_correction);
+HRESULT CChannelInstance::IKelvixChannel_get_LinearCorrectionOffset(DOUBLE* val) {
+    return ReadHalf(Host(), val, kSecond, kvxhw_get_linear_correction);
 }
-HRESULT KelvixChannel::IKelvixChannel_put_LinearCorrectionOffset(DOUBLE val) {
-    return PutHalf(*this, val, kSecond, kvxhw_get_linear_correction, ConfigureCorrection);
+HRESULT CChannelInstance::IKelvixChannel_put_LinearCorrectionOffset(DOUBLE val) {
+    return PutHalf(Host(), val, kSecond, kvxhw_get_linear_correction, ConfigureCorrection);
 }
 
-HRESULT KelvixChannel::IKelvixChannel_get_Range(DOUBLE* val) { return ReadValue(*this, val, kvxhw_get_channel_range); }
+HRESULT CChannelInstance::IKelvixChannel_get_Range(DOUBLE* val) { return ReadValue(Host(), val, kvxhw_get_channel_range); }
 
-HRESULT KelvixChannel::IKelvixChannel_put_Range(DOUBLE val) {
-    return PutThroughArray(*this, [&](Kelvix& d, SAFEARRAY** list) noexcept {
+HRESULT CChannelInstance::IKelvixChannel_put_Range(DOUBLE val) {
+    return PutThroughArray(Host(), [&](CChannelsArea& d, SAFEARRAY** list) noexcept {
         return d.IKelvixChannels_ConfigureRange(list, val);
     });
 }
 
 // ---- open-transducer detection ------------------------------------------------------------
 
-HRESULT KelvixChannel::IKelvixChannel2_get_OtdEnabled(VARIANT_BOOL* val) {
-    return ReadFlag(*this, val, kvxhw_get_OTD_enable);
+HRESULT CChannelInstance::IKelvixChannel2_get_OtdEnabled(VARIANT_BOOL* val) {
+    return ReadFlag(Host(), val, kvxhw_get_OTD_enable);
 }
 
-HRESULT KelvixChannel::IKelvixChannel2_put_OtdEnabled(VARIANT_BOOL val) {
-    return PutThroughArray(*this, [&](Kelvix& d, SAFEARRAY** list) noexcept {
+HRESULT CChannelInstance::IKelvixChannel2_put_OtdEnabled(VARIANT_BOOL val) {
+    return PutThroughArray(Host(), [&](CChannelsArea& d, SAFEARRAY** list) noexcept {
         return d.IKelvixChannels2_ConfigureOTDEnabled(list, val);
     });
 }

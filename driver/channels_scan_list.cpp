@@ -3,7 +3,7 @@
 // configure, extend and query it.
 #include <kvxcom/comptr.hpp>
 
-#include "driver/kelvix.h"
+#include "driver/channels_area.h"
 #include "driver/scan_list_input.h"
 
 namespace kvx {
@@ -15,7 +15,7 @@ constexpr std::uint32_t kMaxElementsRead = CScanList::kSize;
 
 }  // namespace
 
-HRESULT Kelvix::ReadScanList(CScanList& list) noexcept {
+HRESULT CChannelsArea::ReadScanList(CScanList& list) noexcept {
     if (Options().simulate) {
         list.Clear();
         return S_OK;
@@ -30,21 +30,21 @@ HRESULT Kelvix::ReadScanList(CScanList& list) noexcept {
     return hr;
 }
 
-HRESULT Kelvix::WriteScanList(const CScanList& list) noexcept {
+HRESULT CChannelsArea::WriteScanList(const CScanList& list) noexcept {
     if (Options().simulate) return S_OK;
     ViInt32 members[CScanList::kSize] = {};
     const int n = list.MemberIndexes(members);
     return ConvertStatus(kvxhw_set_scanlist(SessionHandle(), members, n));
 }
 
-HRESULT Kelvix::CurrentScanList(CScanList& list, bool cacheWhenRead) noexcept {
+HRESULT CChannelsArea::CurrentScanList(CScanList& list, bool cacheWhenRead) noexcept {
     if (scanListCache_.Load(list)) return S_OK;
     HRESULT hr = ReadScanList(list);
     if (SUCCEEDED(hr) && cacheWhenRead) scanListCache_.Store(list);
     return hr;
 }
 
-HRESULT Kelvix::ScanListLength(LONG* count) noexcept {
+HRESULT CChannelsArea::ScanListLength(LONG* count) noexcept {
     CScanList list;
     HRESULT hr = CurrentScanList(list, true);
     if (SUCCEEDED(hr)) *count = list.Count();
@@ -53,7 +53,7 @@ HRESULT Kelvix::ScanListLength(LONG* count) noexcept {
 
 // Channel numbers outside 1..51 are skipped: the library judges the list
 // that results, an empty one included.
-HRESULT Kelvix::ConfigureScanList(SAFEARRAY** channels, bool append) noexcept {
+HRESULT CChannelsArea::ConfigureScanList(SAFEARRAY** channels, bool append) noexcept {
     CChannelNumbers numbers;
     HRESULT hr = numbers.Open(*channels);
     if (FAILED(hr)) return hr;
@@ -72,13 +72,13 @@ HRESULT Kelvix::ConfigureScanList(SAFEARRAY** channels, bool append) noexcept {
     return hr;
 }
 
-HRESULT Kelvix::IKelvixChannels_Configure(SAFEARRAY** channels) { return ConfigureScanList(channels, false); }
+HRESULT CChannelsArea::IKelvixChannels_Configure(SAFEARRAY** channels) { return ConfigureScanList(channels, false); }
 
-HRESULT Kelvix::IKelvixChannels2_ConfigureAppendScanList(SAFEARRAY** channels) {
+HRESULT CChannelsArea::IKelvixChannels2_ConfigureAppendScanList(SAFEARRAY** channels) {
     return ConfigureScanList(channels, true);
 }
 
-HRESULT Kelvix::IKelvixChannels_Query(SAFEARRAY** val) {
+HRESULT CChannelsArea::IKelvixChannels_Query(SAFEARRAY** val) {
     CScanList list;
     HRESULT hr = CurrentScanList(list, true);
     if (FAILED(hr)) return hr;
@@ -96,7 +96,7 @@ HRESULT Kelvix::IKelvixChannels_Query(SAFEARRAY** val) {
 
 // ---- IKelvixChannel.Enabled -------------------------------------------------------
 
-HRESULT Kelvix::ChannelEnabled(int index, VARIANT_BOOL* val) noexcept {
+HRESULT CChannelsArea::ChannelEnabled(int index, VARIANT_BOOL* val) noexcept {
     CScanList list;
     HRESULT hr = CurrentScanList(list, true);
     if (SUCCEEDED(hr)) *val = list.IsMember(index) ? VARIANT_TRUE : VARIANT_FALSE;
@@ -105,7 +105,7 @@ HRESULT Kelvix::ChannelEnabled(int index, VARIANT_BOOL* val) noexcept {
 
 // Only VARIANT_TRUE asks for membership. The list is written even when the
 // instrument's copy already agrees, because then the cache was not valid.
-HRESULT Kelvix::SetChannelEnabled(int index, VARIANT_BOOL val) noexcept {
+HRESULT CChannelsArea::SetChannelEnabled(int index, VARIANT_BOOL val) noexcept {
     const bool member = val == VARIANT_TRUE;
     if (scanListCache_.Test(index, member)) return S_OK;
     CScanList list;

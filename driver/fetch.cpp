@@ -20,12 +20,13 @@
 
 #include "driver/array_slots.h"
 #include "driver/fetch_layout.h"
-#include "driver/kelvix.h"
+#include "driver/channels_area.h"
+#include "driver/measurement_area.h"
 
 namespace kvx {
 // Where the three outputs of one fetch go: start-time seconds, fractions,
 // samples, in this order.
-class Kelvix::FetchSink {
+class CMeasurementArea::FetchSink {
 public:
     virtual ~FetchSink() = default;
     // Makes the outputs ready for `layout`; false when memory runs out.
@@ -47,7 +48,7 @@ using ReadCjcFn = ViStatus (*)(ViSession, ViInt32, ViReal64[], ViReal64[], ViInt
 
 // Three new automation arrays that replace what the client passed in the
 // three array parameters.
-class ArraySink final : public Kelvix::FetchSink {
+class ArraySink final : public CMeasurementArea::FetchSink {
 public:
     ArraySink(SAFEARRAY** seconds, SAFEARRAY** fractions, SAFEARRAY** samples) noexcept
         : slots_{seconds, fractions, samples} {}
@@ -73,7 +74,7 @@ private:
 
 // The C caller's buffers: each takes the first elements of its array, as
 // many as it holds.
-class BufferSink final : public Kelvix::FetchSink {
+class BufferSink final : public CMeasurementArea::FetchSink {
 public:
     BufferSink(KvxFetchBuffer* seconds, KvxFetchBuffer* fractions, KvxFetchBuffer* samples) noexcept
         : buffers_{seconds, fractions, samples} {}
@@ -96,12 +97,12 @@ private:
 
 }  // namespace
 
-HRESULT Kelvix::FetchScans(const char* method, bool otd, LONG requestedScans, LONG maxTimeSeconds, FetchSink& sink,
+HRESULT CMeasurementArea::FetchScans(const char* method, bool otd, LONG requestedScans, LONG maxTimeSeconds, FetchSink& sink,
                            LONG* actualSamples, LONG* val) noexcept {
     if (requestedScans < 0) return Reporter().InvalidValueInt(method, "RequestedScans", requestedScans);
     if (maxTimeSeconds < 0) return Reporter().InvalidValueInt(method, "MaxTimeSeconds", maxTimeSeconds);
     LONG channels = 0;
-    HRESULT hr = ScanListLength(&channels);
+    HRESULT hr = Host().Channels().ScanListLength(&channels);
     if (FAILED(hr)) return hr;
 
     FetchLayout layout;
@@ -155,7 +156,7 @@ HRESULT Kelvix::FetchScans(const char* method, bool otd, LONG requestedScans, LO
         // out wrongly; the list changed behind the driver (known-bad
         // channels, another session), so its length is learnt afresh.
         if (!layout.Delivered(scansRead, readingsRead, cjcRead)) {
-            ScanListCache().Clear();
+            Host().Channels().ScanListCache().Clear();
             char extra[200];
             std::snprintf(extra, sizeof extra,
                           "The instrument delivered %d scans with %d readings and %d CJC values for a scan list of "
@@ -173,28 +174,28 @@ HRESULT Kelvix::FetchScans(const char* method, bool otd, LONG requestedScans, LO
     return hr;
 }
 
-HRESULT Kelvix::IKelvixMeasurement_Fetch(LONG RequestedScans, SAFEARRAY** StartTimesSeconds,
+HRESULT CMeasurementArea::IKelvixMeasurement_Fetch(LONG RequestedScans, SAFEARRAY** StartTimesSeconds,
                                          SAFEARRAY** StartTimesFractions, SAFEARRAY** Samples, LONG* ActualSamples,
                                          LONG MaxTimeSeconds, LONG* val) {
     ArraySink sink(StartTimesSeconds, StartTimesFractions, Samples);
     return FetchScans("Fetch", false, RequestedScans, MaxTimeSeconds, sink, ActualSamples, val);
 }
 
-HRESULT Kelvix::IKelvixMeasurement2_FetchEx(LONG MaxTimeSeconds, LONG RequestedScans, SAFEARRAY** StartTimesSeconds,
+HRESULT CMeasurementArea::IKelvixMeasurement2_FetchEx(LONG MaxTimeSeconds, LONG RequestedScans, SAFEARRAY** StartTimesSeconds,
                                             SAFEARRAY** StartTimesFractions, SAFEARRAY** Samples, LONG* ActualSamples,
                                             LONG* val) {
     ArraySink sink(StartTimesSeconds, StartTimesFractions, Samples);
     return FetchScans("FetchEx", false, RequestedScans, MaxTimeSeconds, sink, ActualSamples, val);
 }
 
-HRESULT Kelvix::IKelvixMeasurement2_FetchOTDEx(LONG MaxTimeSeconds, LONG RequestedScans,
+HRESULT CMeasurementArea::IKelvixMeasurement2_FetchOTDEx(LONG MaxTimeSeconds, LONG RequestedScans,
                                                SAFEARRAY** StartTimesSeconds, SAFEARRAY** StartTimesFractions,
                                                SAFEARRAY** Samples, LONG* ActualSamples, LONG* val) {
     ArraySink sink(StartTimesSeconds, StartTimesFractions, Samples);
     return FetchScans("FetchOTDEx", true, RequestedScans, MaxTimeSeconds, sink, ActualSamples, val);
 }
 
-HRESULT Kelvix::IKelvixFetchInto_FetchInto(KvxFetchMember member, LONG MaxTimeSeconds, LONG RequestedScans,
+HRESULT CMeasurementArea::IKelvixFetchInto_FetchInto(KvxFetchMember member, LONG MaxTimeSeconds, LONG RequestedScans,
                                            KvxFetchBuffer* StartTimesSeconds, KvxFetchBuffer* StartTimesFractions,
                                            KvxFetchBuffer* Samples, LONG* ActualSamples, LONG* val) {
     BufferSink sink(StartTimesSeconds, StartTimesFractions, Samples);

@@ -3,7 +3,7 @@
 // whether CJC values are reported, because the fetch layout depends on it.
 // The four single-field properties read (and write) the whole configuration
 // through this object's own COM entry, so each step is a traced call of its own.
-#include "driver/kelvix.h"
+#include "driver/measurement_area.h"
 
 namespace kvx {
 namespace {
@@ -21,7 +21,7 @@ struct FifoFields {
 
 }  // namespace
 
-HRESULT Kelvix::IKelvixMeasurement_ConfigureFIFOConfiguration(VARIANT_BOOL ReportCJC, VARIANT_BOOL ReportTimestamp,
+HRESULT CMeasurementArea::IKelvixMeasurement_ConfigureFIFOConfiguration(VARIANT_BOOL ReportCJC, VARIANT_BOOL ReportTimestamp,
                                                               KelvixTemperatureUnitsEnum TemperatureUnits,
                                                               VARIANT_BOOL Blocking) {
     if (TemperatureUnits != KelvixTemperatureUnitsFahrenheit && TemperatureUnits != KelvixTemperatureUnitsCelsius)
@@ -41,7 +41,7 @@ HRESULT Kelvix::IKelvixMeasurement_ConfigureFIFOConfiguration(VARIANT_BOOL Repor
     return hr;
 }
 
-HRESULT Kelvix::IKelvixMeasurement_QueryFIFOConfiguration(VARIANT_BOOL* ReportCJC, VARIANT_BOOL* ReportTimestamp,
+HRESULT CMeasurementArea::IKelvixMeasurement_QueryFIFOConfiguration(VARIANT_BOOL* ReportCJC, VARIANT_BOOL* ReportTimestamp,
                                                           KelvixTemperatureUnitsEnum* TemperatureUnits,
                                                           VARIANT_BOOL* Blocking) {
     if (Options().simulate) {
@@ -65,7 +65,7 @@ HRESULT Kelvix::IKelvixMeasurement_QueryFIFOConfiguration(VARIANT_BOOL* ReportCJ
 
 // ---- one field at a time ---------------------------------------------------------------
 
-HRESULT Kelvix::GetFifoField(FifoField field, LONG* value) noexcept {
+HRESULT CMeasurementArea::GetFifoField(FifoField field, LONG* value) noexcept {
     FifoFields f;
     HRESULT hr = static_cast<IKelvixMeasurement*>(this)->QueryFIFOConfiguration(&f.reportCjc, &f.reportTimestamp,
                                                                                 &f.units, &f.blocking);
@@ -79,7 +79,7 @@ HRESULT Kelvix::GetFifoField(FifoField field, LONG* value) noexcept {
     return hr;
 }
 
-HRESULT Kelvix::PutFifoField(FifoField field, LONG value) noexcept {
+HRESULT CMeasurementArea::PutFifoField(FifoField field, LONG value) noexcept {
     auto* m = static_cast<IKelvixMeasurement*>(this);
     FifoFields f;
     HRESULT hr = m->QueryFIFOConfiguration(&f.reportCjc, &f.reportTimestamp, &f.units, &f.blocking);
@@ -107,26 +107,26 @@ HRESULT Kelvix::PutFifoField(FifoField field, LONG value) noexcept {
     return m->ConfigureFIFOConfiguration(f.reportCjc, f.reportTimestamp, f.units, f.blocking);
 }
 
-HRESULT Kelvix::IKelvixMeasurement_get_ReportCJC(VARIANT_BOOL* val) {
+HRESULT CMeasurementArea::IKelvixMeasurement_get_ReportCJC(VARIANT_BOOL* val) {
     return GetFifoFieldAs(FifoField::ReportCjc, val);
 }
-HRESULT Kelvix::IKelvixMeasurement_put_ReportCJC(VARIANT_BOOL val) { return PutFifoField(FifoField::ReportCjc, val); }
+HRESULT CMeasurementArea::IKelvixMeasurement_put_ReportCJC(VARIANT_BOOL val) { return PutFifoField(FifoField::ReportCjc, val); }
 
-HRESULT Kelvix::IKelvixMeasurement_get_ReportTimestamps(VARIANT_BOOL* val) {
+HRESULT CMeasurementArea::IKelvixMeasurement_get_ReportTimestamps(VARIANT_BOOL* val) {
     return GetFifoFieldAs(FifoField::ReportTimestamp, val);
 }
-HRESULT Kelvix::IKelvixMeasurement_put_ReportTimestamps(VARIANT_BOOL val) {
+HRESULT CMeasurementArea::IKelvixMeasurement_put_ReportTimestamps(VARIANT_BOOL val) {
     return PutFifoField(FifoField::ReportTimestamp, val);
 }
 
-HRESULT Kelvix::IKelvixMeasurement_get_TemperatureUnits(KelvixTemperatureUnitsEnum* val) {
+HRESULT CMeasurementArea::IKelvixMeasurement_get_TemperatureUnits(KelvixTemperatureUnitsEnum* val) {
     return GetFifoFieldAs(FifoField::TemperatureUnits, val);
 }
-HRESULT Kelvix::IKelvixMeasurement_put_TemperatureUnits(KelvixTemperatureUnitsEnum val) {
+HRESULT CMeasurementArea::IKelvixMeasurement_put_TemperatureUnits(KelvixTemperatureUnitsEnum val) {
     return PutFifoField(FifoField::TemperatureUnits, val);
 }
 
-HRESULT Kelvix::IKelvixMeasurement_get_Blocking(VARIANT_BOOL* val) { return GetFifoFieldAs(FifoField::Blocking, val); }
-HRESULT Kelvix::IKelvixMeasurement_put_Blocking(VARIANT_BOOL val) { return PutFifoField(FifoField::Blocking, val); }
+HRESULT CMeasurementArea::IKelvixMeasurement_get_Blocking(VARIANT_BOOL* val) { return GetFifoFieldAs(FifoField::Blocking, val); }
+HRESULT CMeasurementArea::IKelvixMeasurement_put_Blocking(VARIANT_BOOL val) { return PutFifoField(FifoField::Blocking, val); }
 
 }  // namespace kvx

@@ -1,7 +1,7 @@
 // The C functions of acquisition control, the FIFO configuration and fetch.
 #include <kvx.h>
 
-#include "com/fetch_into.h"
+#include "core/fetch_into.h"
 #include "ivic/frame.h"
 
 using namespace kvx::ivic;

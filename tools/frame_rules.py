@@ -16,6 +16,7 @@ class MemberRules:
     fixed: str = None
     noeffect: bool = False
     range: tuple = None
+    collection: str = None   # RepCapKind whose instances Count/Name/Item answer
 
 
 @dataclass
@@ -49,6 +50,23 @@ def _retval(method):
     return None
 
 
+def _collection(idl, rules, target, args, line):
+    """`collection Interface Kind`: the interface's Count, Name and Item are
+    the generic members over the instances of repeated-capability kind Kind."""
+    itf = idl.interface(target)
+    if itf is None:
+        raise RuleError(f"frame rules line {line}: no interface {target}")
+    if len(args) != 1:
+        raise RuleError(f"frame rules line {line}: collection needs Interface Kind")
+    shapes = {"get_Count": 1, "get_Name": 2, "get_Item": 2}
+    members = {m.cxx_name: m for m in itf.methods}
+    for name, count in shapes.items():
+        m = members.get(name)
+        if m is None or len(m.params) != count:
+            raise RuleError(f"frame rules line {line}: {target} has no collection member {name}")
+        rules.by_member.setdefault((itf.name, name), MemberRules()).collection = args[0]
+
+
 def load(path, idl):
     rules = Rules()
     enum_names = {e.name for e in idl.enums}
@@ -60,6 +78,9 @@ def load(path, idl):
                 continue
             words = text.split()
             verb, target, args = words[0], words[1] if len(words) > 1 else "", words[2:]
+            if verb == "collection":
+                _collection(idl, rules, target, args, n)
+                continue
             itf, methods = _targets(idl, target, n)
             for m in methods:
                 r = rules.by_member.setdefault((itf.name, m.cxx_name), MemberRules())

@@ -24,6 +24,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import frame_rules  # noqa: E402
 import idl_parser   # noqa: E402
+from genio import write_if_changed  # noqa: E402
 
 SCALARS = {
     "long": ("LONG", "VT_I4", "0"),
@@ -259,10 +260,12 @@ const KVXTYPELIBDESC& TypeLibDescriptor() noexcept;
     def layers(self):
         o = [HEADER_NOTE, "#pragma once\n",
              "// One layer template per interface. Each member enters the entry frame\n",
-             "// (core/frame.h) with its constant method descriptor, and then either the\n",
-             "// frame's simulated answer or the virtual operation <Interface>_<member>\n",
-             "// of T, which answers E_NOTIMPL until T overrides it.\n\n",
-             '#include "Kelvix.h"\n#include "core/frame.h"\n\n']
+             "// (core/frame.h) on T's FrameNode() with its constant method descriptor,\n",
+             "// and then either the frame's simulated answer or the virtual operation\n",
+             "// <Interface>_<member> of T, which answers E_NOTIMPL until T (an area)\n",
+             "// overrides it. Collections named in the frame rules answer Count, Name\n",
+             "// and Item over T's Host() instances unless T overrides them.\n\n",
+             '#include "Kelvix.h"\n#include "core/frame.h"\n#include "core/repcaps_collections.h"\n\n']
         o.append(self.member_infos())
         for i in self.ordered():
             o.append(self.layer(i))
@@ -304,10 +307,13 @@ const KVXTYPELIBDESC& TypeLibDescriptor() noexcept;
         for m in itf.methods:
             o.append(self.member(itf, m))
         # The operations, E_NOTIMPL until the implementing class overrides them.
-        o.append("\n    // Operations behind the members; the implementing class overrides them.\n")
+        o.append("\n    // Operations behind the members; the implementing area overrides them.\n")
         for m in itf.methods:
             r = self.rules.get(itf.name, m.cxx_name)
             if r.child:
+                continue
+            if r.collection:
+                o.append(self.collection_member(itf, m, r.collection))
                 continue
             o.append(f"    virtual HRESULT {itf.name}_{m.cxx_name}({self.params_decl(m, names=False)}) {{ return E_NOTIMPL; }}\n")
         o.append("\nprotected:\n")
@@ -318,7 +324,7 @@ const KVXTYPELIBDESC& TypeLibDescriptor() noexcept;
         r = self.rules.get(itf.name, m.cxx_name)
         o = [f"    STDMETHODIMP {m.cxx_name}({self.params_decl(m)}) override {{\n",
              f"        constexpr const kvx::com::CMemberInfo& kInfo = {self.info_name(itf, m)};\n"]
-        o.append("        kvx::com::CFrame frame(*static_cast<T*>(this), kInfo.desc);\n")
+        o.append("        kvx::com::CFrame frame(static_cast<T*>(this)->FrameNode(), kInfo.desc);\n")
         o.append(f"        HRESULT hr = frame.Admit({'true' if r.preinit else 'false'});\n")
         o.append("        if (FAILED(hr)) return hr;\n")
         for p in m.params:
@@ -354,6 +360,22 @@ const KVXTYPELIBDESC& TypeLibDescriptor() noexcept;
         o.append("        frame.CloseTrace(hr);\n        return hr;\n    }\n")
         return "".join(o)
 
+    def collection_member(self, itf, m, kind):
+        """The generic Count, Name or Item of a collection over the instances
+        of one repeated-capability kind; an area may still override it."""
+        decl = f"    virtual HRESULT {itf.name}_{m.cxx_name}({self.params_decl(m)}) {{\n"
+        host = "static_cast<T*>(this)->Host()"
+        k = f"kvx::RepCapKind::{kind}"
+        if m.cxx_name == "get_Count":
+            body = f"kvx::RepCapCount({host}, {k}, {m.params[0].name})"
+        elif m.cxx_name == "get_Name":
+            body = f"kvx::RepCapName({host}, {k}, {m.params[0].name}, {m.params[1].name})"
+        else:
+            rv = m.params[1]
+            body = (f"kvx::RepCapItem({host}, {k}, {m.params[0].name}, IID_{rv.base}, "
+                    f"reinterpret_cast<void**>({rv.name}))")
+        return decl + f"        return {body};\n    }}\n"
+
     def simulated(self, itf, m, r):
         key = f'"{itf.name}.{m.name}"'
         if r.stored:
@@ -371,19 +393,6 @@ const KVXTYPELIBDESC& TypeLibDescriptor() noexcept;
         if r.noeffect:
             return "S_OK"
         return None
-
-
-def write_if_changed(path, text):
-    try:
-        with open(path, encoding="utf-8") as f:
-            if f.read() == text:
-                return
-    except FileNotFoundError:
-        pass
-    tmp = path + ".tmp"
-    with open(tmp, "w", encoding="utf-8") as f:
-        f.write(text)
-    os.replace(tmp, path)
 
 
 def main(argv):

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/support.h"
-#include "driver/kelvix.h"
-#include "driver/repcaps.h"
+#include "com/kelvix.h"
+#include "com/repcaps.h"
 #include "emulator/kvxhw_emu.h"
 #include "registration/module_exports.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "KelvixMeta.h"
-#include "driver/repcaps.h"
+#include "com/repcaps.h"
 #include "support.h"
 
 extern "C" HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv);

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "core/repcap.h"
-#include "driver/kelvix.h"
+#include "com/kelvix.h"
 #include "core/repcaps_collections.h"
-#include "driver/repcaps.h"
+#include "com/repcaps.h"
 #include "support.h"
 
 namespace kvx::test {

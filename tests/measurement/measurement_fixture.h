@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "../core/support.h"
-#include "driver/kelvix.h"
+#include "com/kelvix.h"
 #include "emulator/kvxhw_emu.h"
 
 namespace kvx::test {

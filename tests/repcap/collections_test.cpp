@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "../config/store_fixture.h"
-#include "driver/repcaps.h"
+#include "com/repcaps.h"
 #include "emulator/kvxhw_emu.h"
 
 namespace kvx::test {

@@ -1,4 +1,16 @@
-// KelvixChannel members (included inside the class body). Every live member
+#pragma once
+// The area of a channel instance (KelvixChannel): every live member addresses
+// the library with the instance's position in the channel collection; puts go
+// through the driver's channels area with a one-element list. Implemented in
+// driver/channels_instance.cpp.
+#include "driver/driver_area.h"
+
+namespace kvx {
+
+class CChannelInstance : public CInstanceArea, public gen::CChannelInstanceLayers<CChannelInstance> {
+public:
+    explicit CChannelInstance(CRepCap& host) noexcept : CInstanceArea(host) {}
+
 // addresses the library with the instance's position in the channel
 // collection; puts go through the driver object's array methods.
     HRESULT IKelvixChannel_get_Enabled(VARIANT_BOOL* val) override;
@@ -30,3 +42,6 @@
     HRESULT IKelvixChannel_put_Range(DOUBLE val) override;
     HRESULT IKelvixChannel2_get_OtdEnabled(VARIANT_BOOL* val) override;
     HRESULT IKelvixChannel2_put_OtdEnabled(VARIANT_BOOL val) override;
+};
+
+}  // namespace kvx

@@ -48,7 +48,7 @@ public:
                            KvxFetchBuffer* Samples, LONG* ActualSamples, LONG* val) override {
         const CMemberInfo* info = MemberInfo(Member);
         if (info == nullptr) return E_INVALIDARG;
-        CFrame frame(*static_cast<T*>(this), info->desc);
+        CFrame frame(static_cast<T*>(this)->FrameNode(), info->desc);
         HRESULT hr = frame.Admit(false);
         if (FAILED(hr)) return hr;
         if (StartTimesSeconds == nullptr) return frame.NullPointer("StartTimesSeconds");

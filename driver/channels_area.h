@@ -1,12 +1,26 @@
-// Kelvix members of the channels and the scan list area (included inside the class body).
+#pragma once
+// The channels area of the driver class: the scan list and its cache,
+// IKelvixChannels(2) with its one-setting-for-a-list members, and the
+// channel collection. Implemented in driver/channels_*.cpp.
+#include <vector>
+
+#include "driver/driver_area.h"
+#include "driver/scan_list.h"
+
+namespace kvx {
+
+class CChannelsArea : public CDriverArea, public gen::CChannelsAreaLayers<CChannelsArea> {
 public:
+    explicit CChannelsArea(CKelvixDriver& host) noexcept : CDriverArea(host) {}
+
+    // Marks every cache of this area unknown (Initialize, Reset).
+    void ClearCaches() noexcept { scanListCache_.Clear(); }
+
     // ---- IKelvixChannels, IKelvixChannels2: the scan list -----------------------
     HRESULT IKelvixChannels_Configure(SAFEARRAY** channels) override;
     HRESULT IKelvixChannels2_ConfigureAppendScanList(SAFEARRAY** channels) override;
     HRESULT IKelvixChannels_Query(SAFEARRAY** val) override;
     HRESULT IKelvixChannels_get_Count(LONG* val) override;
-    HRESULT IKelvixChannels_get_Name(LONG index, BSTR* val) override;
-    HRESULT IKelvixChannels_get_Item(BSTR name, IKelvixChannel** val) override;
     HRESULT IKelvixChannels2_get_Item2(BSTR name, IKelvixChannel2** val) override;
 
     // ---- IKelvixChannels, IKelvixChannels2: one setting for a list of channels --
@@ -59,5 +73,6 @@ private:
                                 Simulate simulate) noexcept;
 
     CScanListCache scanListCache_;
+};
 
-public:
+}  // namespace kvx

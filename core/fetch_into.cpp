@@ -1,4 +1,4 @@
-#include "com/fetch_into.h"
+#include "core/fetch_into.h"
 
 // {069CA9C0-370E-4EC2-A5C5-4F31227461B5}
 const IID IID_IKelvixFetchInto = {0x069CA9C0, 0x370E, 0x4EC2, {0xA5, 0xC5, 0x4F, 0x31, 0x22, 0x74, 0x61, 0xB5}};

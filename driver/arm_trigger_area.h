@@ -1,4 +1,19 @@
-// Kelvix members of the arm and trigger layers area (included inside the class body).
+#pragma once
+// The arm and trigger area of the driver class: the two layers' settings and
+// source records with their caches (IKelvixArm, IKelvixTrigger(2), and the
+// counts and delay of IIviLxiSyncArm/IIviLxiSyncTrigger). Implemented in
+// driver/arm_trigger_*.cpp; the record types are in driver/sources_state.h.
+#include "driver/driver_area.h"
+#include "driver/sources_state.h"
+
+namespace kvx {
+
+class CArmTriggerArea : public CDriverArea, public gen::CArmTriggerAreaLayers<CArmTriggerArea> {
+public:
+    explicit CArmTriggerArea(CKelvixDriver& host) noexcept : CDriverArea(host) {}
+
+    // Marks every cache of this area unknown (Initialize, Reset).
+    void ClearCaches() noexcept { InvalidateSourcesCaches(); }
 // Implemented in driver/arm_trigger_*.cpp; the record types are in driver/sources_state.h.
 
     // ---- IKelvixArm ------------------------------------------------------------
@@ -88,5 +103,6 @@ private:
 
     CSourcesStateCache armSourcesCache_;
     CSourcesStateCache triggerSourcesCache_;
+};
 
-public:
+}  // namespace kvx

@@ -1,4 +1,17 @@
-// Kelvix members of the FIFO, acquisition control and fetch area (included inside the class body).
+#pragma once
+// The measurement area of the driver class: FIFO configuration, acquisition
+// control and fetch (IKelvixMeasurement(2)), and the fetch into a C caller's
+// buffers. Implemented in driver/measurement_*.cpp and driver/fetch*.cpp.
+#include "core/fetch_into.h"
+#include "driver/driver_area.h"
+
+namespace kvx {
+
+class CMeasurementArea : public CDriverArea, public gen::CMeasurementAreaLayers<CMeasurementArea>,
+                         public com::__IKelvixFetchInto<CMeasurementArea> {
+public:
+    explicit CMeasurementArea(CKelvixDriver& host) noexcept : CDriverArea(host) {}
+
 // Implemented in driver/measurement_*.cpp and driver/fetch*.cpp.
 
     // ---- IKelvixMeasurement: acquisition control --------------------------------
@@ -71,5 +84,6 @@ private:
     // Starts false: a fetch before the FIFO configuration was written or
     // read by this object expects no CJC values.
     bool cjcReportingOn_ = false;
+};
 
-public:
+}  // namespace kvx

@@ -1,0 +1,38 @@
+#pragma once
+// CKelvixDriver: the session core of the Kelvix driver class as its areas see
+// it. It adds to CDriver the way from one area to another (the areas that
+// others use name their accessor here) and the caches the driver clears at
+// every Initialize and Reset. The driver class binds the accessors to its
+// own areas when it is made.
+
+#include "core/driver.h"
+
+namespace kvx {
+
+class CArmTriggerArea;
+class CChannelsArea;
+
+class CKelvixDriver : public CDriver {
+public:
+    CChannelsArea& Channels() noexcept { return *channels_; }
+    CArmTriggerArea& ArmTrigger() noexcept { return *armTrigger_; }
+
+protected:
+    explicit CKelvixDriver(const CLSID& clsid) : CDriver(clsid) {}
+
+    // `areas` is the driver class, which derives from every area.
+    template <class Areas>
+    void BindAreas(Areas& areas) noexcept {
+        channels_ = &areas;
+        armTrigger_ = &areas;
+    }
+
+    // Every cache the areas keep of the instrument; the simulated values are not.
+    void ClearDriverCaches() noexcept override;
+
+private:
+    CChannelsArea* channels_ = nullptr;
+    CArmTriggerArea* armTrigger_ = nullptr;
+};
+
+}  // namespace kvx
