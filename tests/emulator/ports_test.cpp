@@ -17,11 +17,6 @@ class PortsTest : public EmuTest {
     EXPECT_EQ(0, kvxhw_get_dio_input(vi_, &m));
     return m;
   }
-  ViInt32 FifoCount() {
-    ViInt32 n = -1;
-    EXPECT_EQ(0, kvxhw_get_fifo_count(vi_, &n));
-    return n;
-  }
 };
 
 TEST_F(PortsTest, LimitEventTablesBelongToTheirLine) {
