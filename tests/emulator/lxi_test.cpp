@@ -139,6 +139,34 @@ TEST_F(LxiTest, AlarmTriggersAtItsTimesWhenEnabled) {
   }
 }
 
+TEST_F(LxiTest, EventsOfAnotherDomainAreIgnored) {
+  ASSERT_EQ(0, kvxhw_set_lan_event_domain(vi_, 12));
+  ASSERT_EQ(0, kvxhw_set_lan_eventlog_enabled(vi_, 1));
+  ViUInt16 lan[4] = {0x01, 0, 0, 0};
+  ASSERT_EQ(0, kvxhw_set_trigger_sourceEx(vi_, kNone, kNone, lan, 0, 0, 0));
+  ASSERT_EQ(0, kvxhw_set_trigger_infinite(vi_, 1));
+  ASSERT_EQ(0, kvxhw_init_imm(vi_));
+  struct Case {
+    int domain;
+    bool taken;
+  } cases[] = {{0, false}, {11, false}, {255, false}, {12, true}, {-1, true}};
+  int taken = 0;
+  for (const Case& c : cases) {
+    ASSERT_EQ(0, kvxhw_emu_lan_event_in_domain(rsrc(), 0, "GO", c.domain)) << c.domain;
+    ASSERT_EQ(0, kvxhw_emu_advance(rsrc(), 0.01));
+    taken += c.taken;
+    EXPECT_EQ(taken, FifoCount()) << c.domain;
+    EXPECT_EQ(taken, LogCount()) << c.domain;
+  }
+  ViInt32 arm = -1, trig = -1;
+  ASSERT_EQ(0, kvxhw_abort(vi_));
+  ASSERT_EQ(0, kvxhw_init_imm(vi_));
+  ASSERT_EQ(0, kvxhw_emu_lan_event_in_domain(rsrc(), 3, "GO", 13));
+  ASSERT_EQ(0, kvxhw_get_lan_event_source_state(vi_, &arm, &trig));
+  EXPECT_EQ(0, arm | trig);
+  for (int bad : {-2, 256}) EXPECT_EQ(KVXHW_ERROR_INVALID_DOMAIN, kvxhw_emu_lan_event_in_domain(rsrc(), 0, "GO", bad));
+}
+
 TEST_F(EmuTest, UtcOffsetNeedsAMasterClockSource) {
   Set("utc_offset", "37");
   struct Case {
