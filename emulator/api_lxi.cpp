@@ -140,5 +140,9 @@ ViStatus kvxhw_get_ptp_info(ViSession vi, ViBoolean* is_master, ViBoolean* is_sy
 }
 
 ViStatus kvxhw_get_utc_offset(ViSession vi, ViInt32* offset) {
-  return GetOne(vi, "kvxhw_get_utc_offset", offset, [](Instrument& in) { return in.props.utc_offset; });
+  // The offset comes from the master clock: without one (neither master nor
+  // synchronised to one) there is none to report.
+  return GetOne(vi, "kvxhw_get_utc_offset", offset, [](Instrument& in) {
+    return in.props.ptp_master || in.props.ptp_synchronized ? in.props.utc_offset : 0;
+  });
 }

@@ -87,10 +87,17 @@ ViStatus kvxhw_emu_advance(const char* resource, double seconds) {
 }
 
 ViStatus kvxhw_emu_lan_event(const char* resource, int lan, const char* event_id) {
+  return kvxhw_emu_lan_event_in_domain(resource, lan, event_id, -1);
+}
+
+ViStatus kvxhw_emu_lan_event_in_domain(const char* resource, int lan, const char* event_id, int domain) {
   if (lan < 0 || lan > 7) return KVXHW_ERROR_INVALID_LAN;
   if (event_id == nullptr) return KVXHW_ERROR_NULL_POINTER;
   if (strnlen(event_id, KVXHW_LAN_EVENT_ID_MAX + 1) > KVXHW_LAN_EVENT_ID_MAX) return KVXHW_ERROR_EVENT_ID_TOO_LONG;
+  if (domain < -1 || domain > 255) return KVXHW_ERROR_INVALID_DOMAIN;
   return WithInstrument(resource, KVXHW_ERROR_RESOURCE_NOT_FOUND, [&](Instrument& in) {
+    // An LXI device ignores events of other domains altogether.
+    if (domain >= 0 && domain != in.lxi.domain) return KVXHW_SUCCESS;
     Nanos now = in.Now();
     std::string id(event_id);
     in.lxi.Log(now, lan, id);

@@ -40,6 +40,10 @@ KVXHW_API ViStatus kvxhw_emu_advance(const char* resource, double seconds);
 /* A LAN event `event_id` arrives on LAN source `lan` (0-7) now. */
 KVXHW_API ViStatus kvxhw_emu_lan_event(const char* resource, int lan, const char* event_id);
 
+/* The same event sent in LXI domain `domain` (0-255): an instrument set to
+ * another domain ignores it. -1 stands for the instrument's own domain. */
+KVXHW_API ViStatus kvxhw_emu_lan_event_in_domain(const char* resource, int lan, const char* event_id, int domain);
+
 #ifdef __cplusplus
 }
 #endif

@@ -47,6 +47,11 @@ class EmuTest : public ::testing::Test {
     EXPECT_EQ(0, kvxhw_get_system_time(vi_, &s, &f));
     return s + f;
   }
+  ViInt32 FifoCount() {
+    ViInt32 n = -1;
+    EXPECT_EQ(0, kvxhw_get_fifo_count(vi_, &n));
+    return n;
+  }
   void ScanList(std::vector<ViInt32> channels) {
     ASSERT_EQ(0, kvxhw_set_scanlist(vi_, channels.data(), static_cast<ViInt32>(channels.size())));
   }

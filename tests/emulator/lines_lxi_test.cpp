@@ -17,11 +17,6 @@ class LinesTest : public EmuTest {
     EmuTest::SetUp();
     ScanList({0});
   }
-  ViInt32 FifoCount() {
-    ViInt32 n = -1;
-    EXPECT_EQ(0, kvxhw_get_fifo_count(vi_, &n));
-    return n;
-  }
   // The trigger layer waits for the given sources only; infinite triggers.
   void TriggerOn(const ViUInt16 vtb[4], const ViUInt16 dio[4], const ViUInt16 lan[4]) {
     ASSERT_EQ(0, kvxhw_set_trigger_sourceEx(vi_, vtb, dio, lan, 0, 0, 0));

@@ -141,6 +141,30 @@ TEST_F(MeasurementTest, UserPolynomialsConvertTheTerminalEmf) {
   EXPECT_NEAR(1.0 + 2.0 * (emf + 1.0), Measure(0), 3e-3);
 }
 
+// Both user conversions in one scan: each channel goes through its own
+// pair, neither is turned into Fahrenheit, and the linear correction comes
+// last, while a thermocouple conversion beside them still is converted.
+TEST_F(MeasurementTest, EachUserConversionKeepsItsOwnPolynomialsInOneScan) {
+  Set("cjc_temperature", "0");
+  for (ViInt32 ch : {0, 1, 2}) Junction(ch, 100);  // 4.096 mV on type K
+  double zero[13] = {0}, inverse0[13] = {0, 25.0}, inverse1[13] = {5.0, 0, 1.0};
+  ASSERT_EQ(0, kvxhw_set_user_conversion(vi_, KVXHW_CONVERSION_USER0, zero, 13, inverse0, 13));
+  ASSERT_EQ(0, kvxhw_set_user_conversion(vi_, KVXHW_CONVERSION_USER1, zero, 13, inverse1, 13));
+  ViInt32 ch0 = 0, ch1 = 1;
+  ASSERT_EQ(0, kvxhw_set_channel_conversion(vi_, &ch0, 1, KVXHW_CONVERSION_USER0));
+  ASSERT_EQ(0, kvxhw_set_channel_conversion(vi_, &ch1, 1, KVXHW_CONVERSION_USER1));
+  ASSERT_EQ(0, kvxhw_set_linear_correction(vi_, &ch1, 1, 2.0, -1.0));
+  ASSERT_EQ(0, kvxhw_set_fifo_config(vi_, 0, 0, 0, 1));  // Fahrenheit
+  ScanList({0, 1, 2});
+  ASSERT_EQ(0, kvxhw_init_imm(vi_));
+  Scans s = Read(1, 1);
+  ASSERT_EQ(3u, s.readings.size());
+  const double emf = 4.096;
+  EXPECT_NEAR(25.0 * emf, s.readings[0], 2e-2);
+  EXPECT_NEAR(2.0 * (5.0 + emf * emf) - 1.0, s.readings[1], 2e-2);
+  EXPECT_NEAR(212.0, s.readings[2], 2e-3);
+}
+
 TEST_F(MeasurementTest, OpenTransducerReadsInfinityThroughTheOtdReads) {
   Set("cjc_temperature", "25");
   ScanList({3, 4});

@@ -123,6 +123,20 @@ TEST_F(EmuTest, ErrorQueueReportsFailuresOldestFirst) {
 
 TEST_F(EmuTest, IdentityComesFromTheControlApi) {
   char a[KVXHW_TEXT_BUFFER_SIZE], b[KVXHW_TEXT_BUFFER_SIZE];
+  // Until set, the serial number is the instrument's own: "KX" and six
+  // digits, the same through every spelling of its descriptor.
+  ViSession same = 0, other = 0;
+  ASSERT_EQ(0, kvxhw_init("tcpip0::EMU-TEST::inst0::instr", 0, 0, &same));
+  ASSERT_EQ(0, kvxhw_init("TCPIP::other-bench::INSTR", 0, 0, &other));
+  ASSERT_EQ(0, kvxhw_get_serialNumber(vi_, a));
+  std::string serial = a;
+  EXPECT_TRUE(serial.size() == 8 && serial.rfind("KX", 0) == 0 &&
+              serial.find_first_not_of("0123456789", 2) == std::string::npos)
+      << serial;
+  ASSERT_EQ(0, kvxhw_get_serialNumber(same, b));
+  EXPECT_STREQ(a, b);
+  ASSERT_EQ(0, kvxhw_get_serialNumber(other, b));
+  EXPECT_STRNE(a, b);
   ASSERT_EQ(0, kvxhw_get_model(vi_, sizeof a, a));
   EXPECT_STREQ("QM-1", a);
   Set("model", "QN-2");

@@ -22,11 +22,6 @@ class TriggerTest : public EmuTest {
   void ArmSources(const ViUInt16 vtb[4], const ViUInt16 dio[4], const ViUInt16 lan[4], bool immediate) {
     ASSERT_EQ(0, kvxhw_set_arm_sourceEx(vi_, vtb, dio, lan, 0, immediate, 0));
   }
-  ViInt32 FifoCount() {
-    ViInt32 n = -1;
-    EXPECT_EQ(0, kvxhw_get_fifo_count(vi_, &n));
-    return n;
-  }
 };
 
 TEST_F(TriggerTest, TimedAcquisitionYieldsExactlyNScansAtTheTimerTicks) {
