@@ -6,9 +6,9 @@
 #include <atomic>
 
 #include "Kelvix.h"
-#include "core/object.h"
-#include "com/registration.h"
 #include "com/kelvix.h"
+#include "com/registration.h"
+#include "core/object.h"
 
 namespace kvx::com {
 namespace {
@@ -56,9 +56,7 @@ extern "C" HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv) 
 
 extern "C" HRESULT DllCanUnloadNow(void) { return kvx::com::ModuleLockCount() == 0 ? S_OK : S_FALSE; }
 
-extern "C" HRESULT DllRegisterServer(void) {
-    return kvx::com::RegisterModule(kvx::com::CurrentRegistrationScope());
-}
+extern "C" HRESULT DllRegisterServer(void) { return kvx::com::RegisterModule(kvx::com::CurrentRegistrationScope()); }
 
 extern "C" HRESULT DllUnregisterServer(void) {
     return kvx::com::UnregisterModule(kvx::com::CurrentRegistrationScope());

@@ -12,12 +12,11 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <kvxcom/comptr.hpp>
 #include <memory>
 #include <new>
 #include <string_view>
 #include <utility>
-
-#include <kvxcom/comptr.hpp>
 
 #include "KelvixMeta.h"
 #include "com/registration_resources.h"
@@ -223,8 +222,8 @@ HRESULT UnregisterModule(RegistrationScope scope) noexcept {
         if (root.status() != ERROR_SUCCESS) return FromWin32(root.status());
         const Identities ids;
         for (const gen::CoclassInfo& c : gen::Coclasses()) {
-            for (const std::string& key : {std::string(c.progId), std::string(c.versionIndependentProgId),
-                                           "CLSID\\" + GuidText(*c.clsid)})
+            for (const std::string& key :
+                 {std::string(c.progId), std::string(c.versionIndependentProgId), "CLSID\\" + GuidText(*c.clsid)})
                 if (const LONG rc = RemoveTree(root.get(), key); rc != ERROR_SUCCESS) return FromWin32(rc);
         }
         if (const HRESULT hr = UnregisterTypeLibrary(root.get(), scope); FAILED(hr)) return hr;

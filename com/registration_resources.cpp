@@ -2,8 +2,9 @@
 // vendor: the call trace files its style sheets under that name.
 #include "com/registration_resources.h"
 
-#include <cstring>
 #include <strings.h>
+
+#include <cstring>
 
 #include "KelvixMeta.h"
 
@@ -14,15 +15,8 @@ const GUID APPID_Kelvix = {0xEFE23E8E, 0x90DA, 0x4DE4, {0x92, 0x2F, 0x2F, 0xBD, 
 namespace {
 
 constexpr KVXVERSIONINFO kVersion = {
-    {2, 0, 3, 0},
-    {2, 0, 3, 0},
-    "Orvane Instruments Corporation",
-    "Kelvix Module",
-    "Kelvix",
-    "kvx.dll",
-    "Kelvix Module",
-    "2.0.3.0",
-    "2.0.3.0",
+    {2, 0, 3, 0}, {2, 0, 3, 0}, "Orvane Instruments Corporation", "Kelvix Module", "Kelvix", "kvx.dll", "Kelvix Module",
+    "2.0.3.0",    "2.0.3.0",
 };
 
 struct Field {
@@ -31,12 +25,9 @@ struct Field {
 };
 
 constexpr Field kFields[] = {
-    {"CompanyName", &KVXVERSIONINFO::companyName},
-    {"FileDescription", &KVXVERSIONINFO::fileDescription},
-    {"FileVersion", &KVXVERSIONINFO::fileVersionText},
-    {"InternalName", &KVXVERSIONINFO::internalName},
-    {"OriginalFilename", &KVXVERSIONINFO::originalFilename},
-    {"ProductName", &KVXVERSIONINFO::productName},
+    {"CompanyName", &KVXVERSIONINFO::companyName},           {"FileDescription", &KVXVERSIONINFO::fileDescription},
+    {"FileVersion", &KVXVERSIONINFO::fileVersionText},       {"InternalName", &KVXVERSIONINFO::internalName},
+    {"OriginalFilename", &KVXVERSIONINFO::originalFilename}, {"ProductName", &KVXVERSIONINFO::productName},
     {"ProductVersion", &KVXVERSIONINFO::productVersionText},
 };
 

@@ -10,7 +10,8 @@ HRESULT CreateRepCapInstance(const CLSID& clsid, REFIID riid, void** ppv) noexce
     if (clsid == CLSID_KelvixTriggerAlarm) return com::CreateComObject<KelvixTriggerAlarm>(nullptr, riid, ppv);
     if (clsid == CLSID_KelvixChannel) return com::CreateComObject<KelvixChannel>(nullptr, riid, ppv);
     if (clsid == CLSID_KelvixDigitalIOChannel) return com::CreateComObject<KelvixDigitalIOChannel>(nullptr, riid, ppv);
-    if (clsid == CLSID_KelvixTriggerBusChannel) return com::CreateComObject<KelvixTriggerBusChannel>(nullptr, riid, ppv);
+    if (clsid == CLSID_KelvixTriggerBusChannel)
+        return com::CreateComObject<KelvixTriggerBusChannel>(nullptr, riid, ppv);
     if (ppv != nullptr) *ppv = nullptr;
     return CLASS_E_CLASSNOTAVAILABLE;
 }

@@ -10,16 +10,14 @@
 
 namespace kvx {
 
-#define KVX_REPCAP_CLASS(Cls)                                                                   \
-    class Cls : public _RepCap<Cls>, public gen::Cls##Areas {                                   \
-    public:                                                                                     \
-        static std::span<const com::ComMapEntry<Cls>> ComMap() noexcept {                      \
-            return gen::Cls##ComMap<Cls>();                                                     \
-        }                                                                                       \
-        static const CLSID& ClassId() noexcept { return CLSID_##Cls; }                          \
-                                                                                                \
-    protected:                                                                                  \
-        Cls() : Cls##Areas(static_cast<CRepCap&>(*this)) {}                                     \
+#define KVX_REPCAP_CLASS(Cls)                                                                               \
+    class Cls : public _RepCap<Cls>, public gen::Cls##Areas {                                               \
+    public:                                                                                                 \
+        static std::span<const com::ComMapEntry<Cls>> ComMap() noexcept { return gen::Cls##ComMap<Cls>(); } \
+        static const CLSID& ClassId() noexcept { return CLSID_##Cls; }                                      \
+                                                                                                            \
+    protected:                                                                                              \
+        Cls() : Cls##Areas(static_cast<CRepCap&>(*this)) {}                                                 \
     };
 
 KVX_REPCAP_CLASS(KelvixArmSource)

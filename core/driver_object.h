@@ -9,8 +9,8 @@
 #include <kvxcom/kvxcom.h>
 
 #include "core/class_info.h"
-#include "core/object.h"
 #include "core/driver.h"
+#include "core/object.h"
 
 namespace kvx {
 

@@ -28,9 +28,9 @@ struct KvxFetchBuffer {
 };
 
 struct IKelvixFetchInto : public IUnknown {
-    STDMETHOD(FetchInto)(KvxFetchMember Member, LONG MaxTimeSeconds, LONG RequestedScans,
-                         KvxFetchBuffer* StartTimesSeconds, KvxFetchBuffer* StartTimesFractions,
-                         KvxFetchBuffer* Samples, LONG* ActualSamples, LONG* val) PURE;
+    STDMETHOD(FetchInto)
+    (KvxFetchMember Member, LONG MaxTimeSeconds, LONG RequestedScans, KvxFetchBuffer* StartTimesSeconds,
+     KvxFetchBuffer* StartTimesFractions, KvxFetchBuffer* Samples, LONG* ActualSamples, LONG* val) PURE;
 };
 
 extern const IID IID_IKelvixFetchInto;
@@ -66,8 +66,8 @@ public:
         }
         hr = Invoke([&]() -> HRESULT {
             return static_cast<T*>(this)->IKelvixFetchInto_FetchInto(Member, MaxTimeSeconds, RequestedScans,
-                                                                     StartTimesSeconds, StartTimesFractions,
-                                                                     Samples, ActualSamples, val);
+                                                                     StartTimesSeconds, StartTimesFractions, Samples,
+                                                                     ActualSamples, val);
         });
         frame.CloseTrace(hr);
         return hr;

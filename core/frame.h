@@ -40,6 +40,9 @@ struct CMemberInfo {
     unsigned paramCount;
 };
 
+// The name messages give a member: the method name of its descriptor.
+constexpr const char* MethodName(const CMemberInfo& member) noexcept { return member.desc.methodName; }
+
 class CFrame {
 public:
     CFrame(CNode& obj, const CMethodDescriptor& desc) noexcept;

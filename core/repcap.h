@@ -15,8 +15,8 @@
 
 #include "Kelvix.h"
 #include "core/class_info.h"
-#include "core/object.h"
 #include "core/node.h"
+#include "core/object.h"
 #include "framework/kelvix_error_reporter.h"
 
 namespace kvx {

@@ -14,7 +14,7 @@ public:
 
     // Marks every cache of this area unknown (Initialize, Reset).
     void ClearCaches() noexcept { InvalidateSourcesCaches(); }
-// Implemented in driver/arm_trigger_*.cpp; the record types are in driver/sources_state.h.
+    // Implemented in driver/arm_trigger_*.cpp; the record types are in driver/sources_state.h.
 
     // ---- IKelvixArm ------------------------------------------------------------
     HRESULT IKelvixArm_ConfigureSources(SAFEARRAY** TriggerBusDetections, SAFEARRAY** TriggerBusEnableds,

@@ -43,7 +43,8 @@ HRESULT CArmTriggerArea::RangedPut(ViStatus status, ViStatus outOfRange, const c
 
 HRESULT CArmTriggerArea::IKelvixArm_get_Delay(DOUBLE* val) { return LibraryGet(*this, &kvxhw_get_arm_delay, val); }
 HRESULT CArmTriggerArea::IKelvixArm_put_Delay(DOUBLE val) {
-    return RangedPut(kvxhw_set_arm_delay(SessionHandle(), val), KVXHW_ERROR_ARM_DELAY, "put_Delay", val);
+    return RangedPut(kvxhw_set_arm_delay(SessionHandle(), val), KVXHW_ERROR_ARM_DELAY,
+                     com::MethodName(gen::members::IKelvixArm_put_Delay), val);
 }
 HRESULT CArmTriggerArea::IKelvixArm_get_Infinite(VARIANT_BOOL* val) {
     return LibraryGetFlag(*this, &kvxhw_get_arm_infinite, val);
@@ -51,19 +52,26 @@ HRESULT CArmTriggerArea::IKelvixArm_get_Infinite(VARIANT_BOOL* val) {
 HRESULT CArmTriggerArea::IKelvixArm_put_Infinite(VARIANT_BOOL val) {
     return ConvertStatus(kvxhw_set_arm_infinite(SessionHandle(), Flag(val)));
 }
-HRESULT CArmTriggerArea::IKelvixArm_get_TimerInterval(DOUBLE* val) { return LibraryGet(*this, &kvxhw_get_trigger_timer, val); }
+HRESULT CArmTriggerArea::IKelvixArm_get_TimerInterval(DOUBLE* val) {
+    return LibraryGet(*this, &kvxhw_get_trigger_timer, val);
+}
 HRESULT CArmTriggerArea::IKelvixArm_put_TimerInterval(DOUBLE val) {
-    return RangedPut(kvxhw_set_trigger_timer(SessionHandle(), val), KVXHW_ERROR_TIMER_INTERVAL, "put_TimerInterval",
-                     val);
+    return RangedPut(kvxhw_set_trigger_timer(SessionHandle(), val), KVXHW_ERROR_TIMER_INTERVAL,
+                     com::MethodName(gen::members::IKelvixArm_put_TimerInterval), val);
 }
 HRESULT CArmTriggerArea::IKelvixArm_get_ArmCount(LONG* val) { return LibraryGet(*this, &kvxhw_get_arm_count, val); }
-HRESULT CArmTriggerArea::IKelvixArm_put_ArmCount(LONG val) { return ConvertStatus(kvxhw_set_arm_count(SessionHandle(), val)); }
+HRESULT CArmTriggerArea::IKelvixArm_put_ArmCount(LONG val) {
+    return ConvertStatus(kvxhw_set_arm_count(SessionHandle(), val));
+}
 
 // ---- IKelvixTrigger, IKelvixTrigger2 -------------------------------------------------------
 
-HRESULT CArmTriggerArea::IKelvixTrigger_get_Delay(DOUBLE* val) { return LibraryGet(*this, &kvxhw_get_trigger_delay, val); }
+HRESULT CArmTriggerArea::IKelvixTrigger_get_Delay(DOUBLE* val) {
+    return LibraryGet(*this, &kvxhw_get_trigger_delay, val);
+}
 HRESULT CArmTriggerArea::IKelvixTrigger_put_Delay(DOUBLE val) {
-    return RangedPut(kvxhw_set_trigger_delay(SessionHandle(), val), KVXHW_ERROR_TRIGGER_DELAY, "put_Delay", val);
+    return RangedPut(kvxhw_set_trigger_delay(SessionHandle(), val), KVXHW_ERROR_TRIGGER_DELAY,
+                     com::MethodName(gen::members::IKelvixTrigger_put_Delay), val);
 }
 HRESULT CArmTriggerArea::IKelvixTrigger_get_Infinite(VARIANT_BOOL* val) {
     return LibraryGetFlag(*this, &kvxhw_get_trigger_infinite, val);
@@ -75,22 +83,22 @@ HRESULT CArmTriggerArea::IKelvixTrigger_get_TimerInterval(DOUBLE* val) {
     return LibraryGet(*this, &kvxhw_get_trigger_timer, val);
 }
 HRESULT CArmTriggerArea::IKelvixTrigger_put_TimerInterval(DOUBLE val) {
-    return RangedPut(kvxhw_set_trigger_timer(SessionHandle(), val), KVXHW_ERROR_TIMER_INTERVAL, "put_TimerInterval",
-                     val);
+    return RangedPut(kvxhw_set_trigger_timer(SessionHandle(), val), KVXHW_ERROR_TIMER_INTERVAL,
+                     com::MethodName(gen::members::IKelvixTrigger_put_TimerInterval), val);
 }
 HRESULT CArmTriggerArea::IKelvixTrigger_get_TriggerCount(LONG* val) {
     return LibraryGet(*this, &kvxhw_get_trigger_count, val);
 }
 HRESULT CArmTriggerArea::IKelvixTrigger_put_TriggerCount(LONG val) {
-    return RangedPut(kvxhw_set_trigger_count(SessionHandle(), val), KVXHW_ERROR_TRIGGER_COUNT, "put_TriggerCount",
-                     val);
+    return RangedPut(kvxhw_set_trigger_count(SessionHandle(), val), KVXHW_ERROR_TRIGGER_COUNT,
+                     com::MethodName(gen::members::IKelvixTrigger_put_TriggerCount), val);
 }
 // The library makes the timer the only trigger source, so a cached trigger
 // record no longer tells the truth: the next read asks the instrument, and
 // no later single-field put writes the old sources back.
 HRESULT CArmTriggerArea::IKelvixTrigger2_put_TriggerSourceTimer(DOUBLE val) {
     HRESULT hr = RangedPut(kvxhw_set_trig_source_timer(SessionHandle(), val), KVXHW_ERROR_TIMER_INTERVAL,
-                           "put_TriggerSourceTimer", val);
+                           com::MethodName(gen::members::IKelvixTrigger2_put_TriggerSourceTimer), val);
     if (SUCCEEDED(hr)) SourcesCache(SourceLayer::Trigger).Invalidate();
     return hr;
 }
@@ -99,9 +107,15 @@ HRESULT CArmTriggerArea::IKelvixTrigger2_put_TriggerSourceTimer(DOUBLE val) {
 // Each passes through the instrument-specific member's own entry, so that
 // member's simulation and checks apply unchanged.
 
-HRESULT CArmTriggerArea::IIviLxiSyncArm_get_ArmCount(LONG* val) { return static_cast<IKelvixArm*>(this)->get_ArmCount(val); }
-HRESULT CArmTriggerArea::IIviLxiSyncArm_put_ArmCount(LONG val) { return static_cast<IKelvixArm*>(this)->put_ArmCount(val); }
-HRESULT CArmTriggerArea::IIviLxiSyncArm_get_Delay(DOUBLE* val) { return static_cast<IKelvixArm*>(this)->get_Delay(val); }
+HRESULT CArmTriggerArea::IIviLxiSyncArm_get_ArmCount(LONG* val) {
+    return static_cast<IKelvixArm*>(this)->get_ArmCount(val);
+}
+HRESULT CArmTriggerArea::IIviLxiSyncArm_put_ArmCount(LONG val) {
+    return static_cast<IKelvixArm*>(this)->put_ArmCount(val);
+}
+HRESULT CArmTriggerArea::IIviLxiSyncArm_get_Delay(DOUBLE* val) {
+    return static_cast<IKelvixArm*>(this)->get_Delay(val);
+}
 HRESULT CArmTriggerArea::IIviLxiSyncArm_put_Delay(DOUBLE val) { return static_cast<IKelvixArm*>(this)->put_Delay(val); }
 HRESULT CArmTriggerArea::IIviLxiSyncTrigger_get_TriggerCount(LONG* val) {
     return static_cast<IKelvixTrigger*>(this)->get_TriggerCount(val);

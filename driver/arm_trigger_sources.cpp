@@ -2,11 +2,10 @@
 // writing a layer's record, its cache, ConfigureSources and QuerySources, and
 // the Immediate and TimerEnabled flags, which live in the same record.
 #include <kvxcom/comptr.hpp>
-
 #include <string>
 
-#include "driver/array_slots.h"
 #include "driver/arm_trigger_area.h"
+#include "driver/array_slots.h"
 
 namespace kvx {
 namespace {
@@ -149,9 +148,9 @@ HRESULT CArmTriggerArea::WriteSources(SourceLayer layer, const CSourcesState& st
 // ---- ConfigureSources, QuerySources ---------------------------------------------------
 
 HRESULT CArmTriggerArea::ConfigureLayerSources(SourceLayer layer, SAFEARRAY** busDetections, SAFEARRAY** busEnableds,
-                                      SAFEARRAY** dioDetections, SAFEARRAY** dioEnableds, SAFEARRAY** lanDetections,
-                                      SAFEARRAY** lanEnableds, VARIANT_BOOL timerEnabled,
-                                      VARIANT_BOOL immediate) noexcept {
+                                               SAFEARRAY** dioDetections, SAFEARRAY** dioEnableds,
+                                               SAFEARRAY** lanDetections, SAFEARRAY** lanEnableds,
+                                               VARIANT_BOOL timerEnabled, VARIANT_BOOL immediate) noexcept {
     CSourcesState state;
     HRESULT hr = FillBus(Reporter(), BusArgument(busDetections, VT_I4, "TriggerBusDetections"),
                          BusArgument(busEnableds, VT_BOOL, "TriggerBusEnableds"), state.triggerBus);
@@ -170,15 +169,15 @@ HRESULT CArmTriggerArea::ConfigureLayerSources(SourceLayer layer, SAFEARRAY** bu
 }
 
 HRESULT CArmTriggerArea::QueryLayerSources(SourceLayer layer, SAFEARRAY** busDetections, SAFEARRAY** busEnableds,
-                                  SAFEARRAY** dioDetections, SAFEARRAY** dioEnableds, SAFEARRAY** lanDetections,
-                                  SAFEARRAY** lanEnableds, VARIANT_BOOL* timerEnabled,
-                                  VARIANT_BOOL* immediate) noexcept {
+                                           SAFEARRAY** dioDetections, SAFEARRAY** dioEnableds,
+                                           SAFEARRAY** lanDetections, SAFEARRAY** lanEnableds,
+                                           VARIANT_BOOL* timerEnabled, VARIANT_BOOL* immediate) noexcept {
     CSourcesState state;
     HRESULT hr = CurrentSources(layer, state);
     if (FAILED(hr)) return hr;
     SafeArrayHolder arrays[6];
-    if (!MakeBusArrays(state.triggerBus, arrays[0], arrays[1]) || !MakeBusArrays(state.digitalIO, arrays[2], arrays[3]) ||
-        !MakeBusArrays(state.lanEvents, arrays[4], arrays[5]))
+    if (!MakeBusArrays(state.triggerBus, arrays[0], arrays[1]) ||
+        !MakeBusArrays(state.digitalIO, arrays[2], arrays[3]) || !MakeBusArrays(state.lanEvents, arrays[4], arrays[5]))
         return E_OUTOFMEMORY;
     SAFEARRAY** slots[6] = {busDetections, busEnableds, dioDetections, dioEnableds, lanDetections, lanEnableds};
     ReplaceArrays(slots, arrays);
@@ -240,28 +239,41 @@ HRESULT CArmTriggerArea::PutLayerTimerEnabled(SourceLayer layer, VARIANT_BOOL va
 // ---- the COM members ----------------------------------------------------------------------
 
 HRESULT CArmTriggerArea::IKelvixArm_ConfigureSources(SAFEARRAY** a, SAFEARRAY** b, SAFEARRAY** c, SAFEARRAY** d,
-                                            SAFEARRAY** e, SAFEARRAY** f, VARIANT_BOOL timer, VARIANT_BOOL imm) {
+                                                     SAFEARRAY** e, SAFEARRAY** f, VARIANT_BOOL timer,
+                                                     VARIANT_BOOL imm) {
     return ConfigureLayerSources(SourceLayer::Arm, a, b, c, d, e, f, timer, imm);
 }
-HRESULT CArmTriggerArea::IKelvixArm_QuerySources(SAFEARRAY** a, SAFEARRAY** b, SAFEARRAY** c, SAFEARRAY** d, SAFEARRAY** e,
-                                        SAFEARRAY** f, VARIANT_BOOL* timer, VARIANT_BOOL* imm) {
+HRESULT CArmTriggerArea::IKelvixArm_QuerySources(SAFEARRAY** a, SAFEARRAY** b, SAFEARRAY** c, SAFEARRAY** d,
+                                                 SAFEARRAY** e, SAFEARRAY** f, VARIANT_BOOL* timer, VARIANT_BOOL* imm) {
     return QueryLayerSources(SourceLayer::Arm, a, b, c, d, e, f, timer, imm);
 }
-HRESULT CArmTriggerArea::IKelvixArm_get_Immediate(VARIANT_BOOL* val) { return GetLayerImmediate(SourceLayer::Arm, val); }
+HRESULT CArmTriggerArea::IKelvixArm_get_Immediate(VARIANT_BOOL* val) {
+    return GetLayerImmediate(SourceLayer::Arm, val);
+}
 HRESULT CArmTriggerArea::IKelvixArm_put_Immediate(VARIANT_BOOL val) { return PutLayerImmediate(SourceLayer::Arm, val); }
-HRESULT CArmTriggerArea::IKelvixArm_get_TimerEnabled(VARIANT_BOOL* val) { return GetLayerTimerEnabled(SourceLayer::Arm, val); }
-HRESULT CArmTriggerArea::IKelvixArm_put_TimerEnabled(VARIANT_BOOL val) { return PutLayerTimerEnabled(SourceLayer::Arm, val); }
+HRESULT CArmTriggerArea::IKelvixArm_get_TimerEnabled(VARIANT_BOOL* val) {
+    return GetLayerTimerEnabled(SourceLayer::Arm, val);
+}
+HRESULT CArmTriggerArea::IKelvixArm_put_TimerEnabled(VARIANT_BOOL val) {
+    return PutLayerTimerEnabled(SourceLayer::Arm, val);
+}
 
 HRESULT CArmTriggerArea::IKelvixTrigger_ConfigureSources(SAFEARRAY** a, SAFEARRAY** b, SAFEARRAY** c, SAFEARRAY** d,
-                                                SAFEARRAY** e, SAFEARRAY** f, VARIANT_BOOL timer, VARIANT_BOOL imm) {
+                                                         SAFEARRAY** e, SAFEARRAY** f, VARIANT_BOOL timer,
+                                                         VARIANT_BOOL imm) {
     return ConfigureLayerSources(SourceLayer::Trigger, a, b, c, d, e, f, timer, imm);
 }
 HRESULT CArmTriggerArea::IKelvixTrigger_QuerySources(SAFEARRAY** a, SAFEARRAY** b, SAFEARRAY** c, SAFEARRAY** d,
-                                            SAFEARRAY** e, SAFEARRAY** f, VARIANT_BOOL* timer, VARIANT_BOOL* imm) {
+                                                     SAFEARRAY** e, SAFEARRAY** f, VARIANT_BOOL* timer,
+                                                     VARIANT_BOOL* imm) {
     return QueryLayerSources(SourceLayer::Trigger, a, b, c, d, e, f, timer, imm);
 }
-HRESULT CArmTriggerArea::IKelvixTrigger_get_Immediate(VARIANT_BOOL* val) { return GetLayerImmediate(SourceLayer::Trigger, val); }
-HRESULT CArmTriggerArea::IKelvixTrigger_put_Immediate(VARIANT_BOOL val) { return PutLayerImmediate(SourceLayer::Trigger, val); }
+HRESULT CArmTriggerArea::IKelvixTrigger_get_Immediate(VARIANT_BOOL* val) {
+    return GetLayerImmediate(SourceLayer::Trigger, val);
+}
+HRESULT CArmTriggerArea::IKelvixTrigger_put_Immediate(VARIANT_BOOL val) {
+    return PutLayerImmediate(SourceLayer::Trigger, val);
+}
 HRESULT CArmTriggerArea::IKelvixTrigger_get_TimerEnabled(VARIANT_BOOL* val) {
     return GetLayerTimerEnabled(SourceLayer::Trigger, val);
 }

@@ -6,9 +6,8 @@
 // client variable passed for several parameters keeps the last array stored
 // in it; the new arrays it would have dropped are released instead of leaked.
 
-#include <kvxcom/comptr.hpp>
-
 #include <cstddef>
+#include <kvxcom/comptr.hpp>
 
 namespace kvx {
 

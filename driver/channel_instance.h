@@ -11,8 +11,8 @@ class CChannelInstance : public CInstanceArea, public gen::CChannelInstanceLayer
 public:
     explicit CChannelInstance(CRepCap& host) noexcept : CInstanceArea(host) {}
 
-// addresses the library with the instance's position in the channel
-// collection; puts go through the driver object's array methods.
+    // addresses the library with the instance's position in the channel
+    // collection; puts go through the driver object's array methods.
     HRESULT IKelvixChannel_get_Enabled(VARIANT_BOOL* val) override;
     HRESULT IKelvixChannel_put_Enabled(VARIANT_BOOL val) override;
     HRESULT IKelvixChannel_get_Type(KelvixChannelTypeEnum* val) override;

@@ -3,18 +3,17 @@
 // simulation each listed channel instance stores the value through its own
 // frame.
 #include <kvxcom/comptr.hpp>
-
 #include <limits>
 #include <new>
 
-#include "driver/channels_settings.h"
 #include "driver/channels_area.h"
+#include "driver/channels_settings.h"
 #include "driver/scan_list_input.h"
 
 namespace kvx {
 
 HRESULT CChannelsArea::ValidateChannelArray(SAFEARRAY** channels, const char* method, const char* param,
-                                     std::vector<ViInt32>& indexes) noexcept {
+                                            std::vector<ViInt32>& indexes) noexcept {
     CChannelNumbers numbers;
     HRESULT hr = numbers.Open(*channels);
     if (FAILED(hr)) return hr;
@@ -37,7 +36,7 @@ HRESULT CChannelsArea::ValidateChannelArray(SAFEARRAY** channels, const char* me
 
 template <class Check, class Write, class Simulate>
 HRESULT CChannelsArea::ApplyChannelSetting(SAFEARRAY** channels, const char* method, Check check, Write write,
-                                    Simulate simulate) noexcept {
+                                           Simulate simulate) noexcept {
     std::vector<ViInt32> indexes;
     HRESULT hr = ValidateChannelArray(channels, method, "Channels", indexes);
     if (FAILED(hr)) return hr;
@@ -89,7 +88,7 @@ auto StoreBoth(Put<DOUBLE> first, DOUBLE a, Put<DOUBLE> second, DOUBLE b) noexce
 }  // namespace
 
 HRESULT CChannelsArea::IKelvixChannels_ConfigureConversions(SAFEARRAY** channels, KelvixEuConversionEnum conversion) {
-    static constexpr const char* kMethod = "ConfigureConversions";
+    static constexpr const char* kMethod = com::MethodName(gen::members::IKelvixChannels_ConfigureConversions);
     return ApplyChannelSetting(
         channels, kMethod,
         [&]() noexcept {
@@ -100,8 +99,8 @@ HRESULT CChannelsArea::IKelvixChannels_ConfigureConversions(SAFEARRAY** channels
 }
 
 HRESULT CChannelsArea::IKelvixChannels_ConfigureFilterFrequencies(SAFEARRAY** channels,
-                                                           KelvixFilterFrequencyEnum filterFrequency) {
-    static constexpr const char* kMethod = "ConfigureFilterFrequencies";
+                                                                  KelvixFilterFrequencyEnum filterFrequency) {
+    static constexpr const char* kMethod = com::MethodName(gen::members::IKelvixChannels_ConfigureFilterFrequencies);
     const std::optional<double> hertz = FilterFrequencyHertz(filterFrequency);
     return ApplyChannelSetting(
         channels, kMethod,
@@ -112,52 +111,54 @@ HRESULT CChannelsArea::IKelvixChannels_ConfigureFilterFrequencies(SAFEARRAY** ch
 }
 
 HRESULT CChannelsArea::IKelvixChannels_ConfigureUserCJCTemperatures(SAFEARRAY** channels, DOUBLE cjcTemperature) {
-    return ApplyChannelSetting(channels, "ConfigureUserCJCTemperatures", kNoCheck,
-                               Send(kvxhw_set_user_cjc_temp, cjcTemperature),
+    return ApplyChannelSetting(channels, com::MethodName(gen::members::IKelvixChannels_ConfigureUserCJCTemperatures),
+                               kNoCheck, Send(kvxhw_set_user_cjc_temp, cjcTemperature),
                                Store(&IKelvixChannel::put_UserCJCTemperature, cjcTemperature));
 }
 
 HRESULT CChannelsArea::IKelvixChannels_ConfigureUserCJCTemperaturesEnabled(SAFEARRAY** channels, VARIANT_BOOL enabled) {
-    return ApplyChannelSetting(channels, "ConfigureUserCJCTemperaturesEnabled", kNoCheck,
-                               Send(kvxhw_set_user_cjc_enable, LibraryFlag(enabled)),
+    return ApplyChannelSetting(channels,
+                               com::MethodName(gen::members::IKelvixChannels_ConfigureUserCJCTemperaturesEnabled),
+                               kNoCheck, Send(kvxhw_set_user_cjc_enable, LibraryFlag(enabled)),
                                Store(&IKelvixChannel::put_UserCJCTemperatureEnabled, enabled));
 }
 
 HRESULT CChannelsArea::IKelvixChannels_ConfigureSet0ManualLimitsEnabled(SAFEARRAY** channels, VARIANT_BOOL enabled) {
-    return ApplyChannelSetting(channels, "ConfigureSet0ManualLimitsEnabled", kNoCheck,
-                               Send(kvxhw_set_limit_set0_manual, LibraryFlag(enabled)),
+    return ApplyChannelSetting(channels,
+                               com::MethodName(gen::members::IKelvixChannels_ConfigureSet0ManualLimitsEnabled),
+                               kNoCheck, Send(kvxhw_set_limit_set0_manual, LibraryFlag(enabled)),
                                Store(&IKelvixChannel::put_Set0ManualLimitsEnabled, enabled));
 }
 
 HRESULT CChannelsArea::IKelvixChannels_ConfigureSet0Limits(SAFEARRAY** channels, DOUBLE lowerLimit, DOUBLE upperLimit) {
-    return ApplyChannelSetting(channels, "ConfigureSet0Limits", kNoCheck,
-                               Send(kvxhw_set_limit_set0, lowerLimit, upperLimit),
-                               StoreBoth(&IKelvixChannel::put_Set0LowerLimit, lowerLimit,
-                                         &IKelvixChannel::put_Set0UpperLimit, upperLimit));
+    return ApplyChannelSetting(
+        channels, com::MethodName(gen::members::IKelvixChannels_ConfigureSet0Limits), kNoCheck,
+        Send(kvxhw_set_limit_set0, lowerLimit, upperLimit),
+        StoreBoth(&IKelvixChannel::put_Set0LowerLimit, lowerLimit, &IKelvixChannel::put_Set0UpperLimit, upperLimit));
 }
 
 HRESULT CChannelsArea::IKelvixChannels_ConfigureSet1Limits(SAFEARRAY** channels, DOUBLE lowerLimit, DOUBLE upperLimit) {
-    return ApplyChannelSetting(channels, "ConfigureSet1Limits", kNoCheck,
-                               Send(kvxhw_set_limit_set1, lowerLimit, upperLimit),
-                               StoreBoth(&IKelvixChannel::put_Set1LowerLimit, lowerLimit,
-                                         &IKelvixChannel::put_Set1UpperLimit, upperLimit));
+    return ApplyChannelSetting(
+        channels, com::MethodName(gen::members::IKelvixChannels_ConfigureSet1Limits), kNoCheck,
+        Send(kvxhw_set_limit_set1, lowerLimit, upperLimit),
+        StoreBoth(&IKelvixChannel::put_Set1LowerLimit, lowerLimit, &IKelvixChannel::put_Set1UpperLimit, upperLimit));
 }
 
 HRESULT CChannelsArea::IKelvixChannels_ConfigureLinearCorrection(SAFEARRAY** channels, DOUBLE gain, DOUBLE offset) {
-    return ApplyChannelSetting(channels, "ConfigureLinearCorrection", kNoCheck,
-                               Send(kvxhw_set_linear_correction, gain, offset),
+    return ApplyChannelSetting(channels, com::MethodName(gen::members::IKelvixChannels_ConfigureLinearCorrection),
+                               kNoCheck, Send(kvxhw_set_linear_correction, gain, offset),
                                StoreBoth(&IKelvixChannel::put_LinearCorrectionGain, gain,
                                          &IKelvixChannel::put_LinearCorrectionOffset, offset));
 }
 
 HRESULT CChannelsArea::IKelvixChannels_ConfigureRange(SAFEARRAY** channels, DOUBLE range) {
-    return ApplyChannelSetting(channels, "ConfigureRange", kNoCheck, Send(kvxhw_set_channel_range, range),
-                               Store(&IKelvixChannel::put_Range, range));
+    return ApplyChannelSetting(channels, com::MethodName(gen::members::IKelvixChannels_ConfigureRange), kNoCheck,
+                               Send(kvxhw_set_channel_range, range), Store(&IKelvixChannel::put_Range, range));
 }
 
 HRESULT CChannelsArea::IKelvixChannels2_ConfigureOTDEnabled(SAFEARRAY** channels, VARIANT_BOOL enabled) {
-    return ApplyChannelSetting(channels, "ConfigureOTDEnabled", kNoCheck, Send(kvxhw_set_OTD_enable, LibraryFlag(enabled)),
-                               [&](IKelvixChannel* ch) noexcept {
+    return ApplyChannelSetting(channels, com::MethodName(gen::members::IKelvixChannels2_ConfigureOTDEnabled), kNoCheck,
+                               Send(kvxhw_set_OTD_enable, LibraryFlag(enabled)), [&](IKelvixChannel* ch) noexcept {
                                    com::ComPtr<IKelvixChannel2> ch2;
                                    HRESULT hr = ch->QueryInterface(IID_IKelvixChannel2,
                                                                    reinterpret_cast<void**>(ch2.GetAddressOf()));

@@ -5,9 +5,9 @@
 // these properties from the instance's own store.)
 #include <kvxcom/comptr.hpp>
 
-#include "driver/channels_settings.h"
 #include "driver/channel_instance.h"
 #include "driver/channels_area.h"
+#include "driver/channels_settings.h"
 
 namespace kvx {
 namespace {
@@ -82,7 +82,8 @@ HRESULT PutOnChannel(CChannelsArea& d, ViInt32 index, Method method) noexcept {
 
 template <class Method>
 HRESULT PutThroughArray(CRepCap& channel, Method method) noexcept {
-    return WithDriver(channel, [&](CChannelsArea& d, ViInt32 index) noexcept { return PutOnChannel(d, index, method); });
+    return WithDriver(channel,
+                      [&](CChannelsArea& d, ViInt32 index) noexcept { return PutOnChannel(d, index, method); });
 }
 
 // A put of one half of a pair keeps the other half the instrument holds now;
@@ -109,7 +110,8 @@ HRESULT CChannelInstance::IKelvixChannel_get_Enabled(VARIANT_BOOL* val) {
 }
 
 HRESULT CChannelInstance::IKelvixChannel_put_Enabled(VARIANT_BOOL val) {
-    return WithDriver(Host(), [&](CChannelsArea& d, ViInt32 index) noexcept { return d.SetChannelEnabled(index, val); });
+    return WithDriver(Host(),
+                      [&](CChannelsArea& d, ViInt32 index) noexcept { return d.SetChannelEnabled(index, val); });
 }
 
 // The type is never cached: it tells what the slot holds now.
@@ -249,7 +251,9 @@ HRESULT CChannelInstance::IKelvixChannel_put_LinearCorrectionOffset(DOUBLE val) 
     return PutHalf(Host(), val, kSecond, kvxhw_get_linear_correction, ConfigureCorrection);
 }
 
-HRESULT CChannelInstance::IKelvixChannel_get_Range(DOUBLE* val) { return ReadValue(Host(), val, kvxhw_get_channel_range); }
+HRESULT CChannelInstance::IKelvixChannel_get_Range(DOUBLE* val) {
+    return ReadValue(Host(), val, kvxhw_get_channel_range);
+}
 
 HRESULT CChannelInstance::IKelvixChannel_put_Range(DOUBLE val) {
     return PutThroughArray(Host(), [&](CChannelsArea& d, SAFEARRAY** list) noexcept {

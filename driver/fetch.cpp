@@ -8,19 +8,18 @@
 // value. Both kinds of output are made ready before the instrument is read,
 // so a request too large to hold is refused before the instrument hands out
 // (and forgets) any scan.
-#include <kvxcom/comptr.hpp>
-
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <kvxcom/comptr.hpp>
 #include <limits>
 #include <memory>
 #include <new>
 
 #include "driver/array_slots.h"
-#include "driver/fetch_layout.h"
 #include "driver/channels_area.h"
+#include "driver/fetch_layout.h"
 #include "driver/measurement_area.h"
 
 namespace kvx {
@@ -97,8 +96,8 @@ private:
 
 }  // namespace
 
-HRESULT CMeasurementArea::FetchScans(const char* method, bool otd, LONG requestedScans, LONG maxTimeSeconds, FetchSink& sink,
-                           LONG* actualSamples, LONG* val) noexcept {
+HRESULT CMeasurementArea::FetchScans(const char* method, bool otd, LONG requestedScans, LONG maxTimeSeconds,
+                                     FetchSink& sink, LONG* actualSamples, LONG* val) noexcept {
     if (requestedScans < 0) return Reporter().InvalidValueInt(method, "RequestedScans", requestedScans);
     if (maxTimeSeconds < 0) return Reporter().InvalidValueInt(method, "MaxTimeSeconds", maxTimeSeconds);
     LONG channels = 0;
@@ -110,8 +109,8 @@ HRESULT CMeasurementArea::FetchScans(const char* method, bool otd, LONG requeste
         char extra[160];
         std::snprintf(extra, sizeof extra,
                       "%d scans of %d values need %" PRId64 " samples, more than one array can hold (%d).",
-                      static_cast<int>(requestedScans), static_cast<int>(layout.ScanWidth()),
-                      layout.RequestedSamples(), std::numeric_limits<std::int32_t>::max());
+                      static_cast<int>(requestedScans), static_cast<int>(layout.ScanWidth()), layout.RequestedSamples(),
+                      std::numeric_limits<std::int32_t>::max());
         return Reporter().InvalidValueInt(method, "RequestedScans", requestedScans, "%d", extra);
     }
 
@@ -175,29 +174,33 @@ HRESULT CMeasurementArea::FetchScans(const char* method, bool otd, LONG requeste
 }
 
 HRESULT CMeasurementArea::IKelvixMeasurement_Fetch(LONG RequestedScans, SAFEARRAY** StartTimesSeconds,
-                                         SAFEARRAY** StartTimesFractions, SAFEARRAY** Samples, LONG* ActualSamples,
-                                         LONG MaxTimeSeconds, LONG* val) {
+                                                   SAFEARRAY** StartTimesFractions, SAFEARRAY** Samples,
+                                                   LONG* ActualSamples, LONG MaxTimeSeconds, LONG* val) {
     ArraySink sink(StartTimesSeconds, StartTimesFractions, Samples);
-    return FetchScans("Fetch", false, RequestedScans, MaxTimeSeconds, sink, ActualSamples, val);
+    return FetchScans(com::MethodName(gen::members::IKelvixMeasurement_Fetch), false, RequestedScans, MaxTimeSeconds,
+                      sink, ActualSamples, val);
 }
 
-HRESULT CMeasurementArea::IKelvixMeasurement2_FetchEx(LONG MaxTimeSeconds, LONG RequestedScans, SAFEARRAY** StartTimesSeconds,
-                                            SAFEARRAY** StartTimesFractions, SAFEARRAY** Samples, LONG* ActualSamples,
-                                            LONG* val) {
+HRESULT CMeasurementArea::IKelvixMeasurement2_FetchEx(LONG MaxTimeSeconds, LONG RequestedScans,
+                                                      SAFEARRAY** StartTimesSeconds, SAFEARRAY** StartTimesFractions,
+                                                      SAFEARRAY** Samples, LONG* ActualSamples, LONG* val) {
     ArraySink sink(StartTimesSeconds, StartTimesFractions, Samples);
-    return FetchScans("FetchEx", false, RequestedScans, MaxTimeSeconds, sink, ActualSamples, val);
+    return FetchScans(com::MethodName(gen::members::IKelvixMeasurement2_FetchEx), false, RequestedScans, MaxTimeSeconds,
+                      sink, ActualSamples, val);
 }
 
 HRESULT CMeasurementArea::IKelvixMeasurement2_FetchOTDEx(LONG MaxTimeSeconds, LONG RequestedScans,
-                                               SAFEARRAY** StartTimesSeconds, SAFEARRAY** StartTimesFractions,
-                                               SAFEARRAY** Samples, LONG* ActualSamples, LONG* val) {
+                                                         SAFEARRAY** StartTimesSeconds, SAFEARRAY** StartTimesFractions,
+                                                         SAFEARRAY** Samples, LONG* ActualSamples, LONG* val) {
     ArraySink sink(StartTimesSeconds, StartTimesFractions, Samples);
-    return FetchScans("FetchOTDEx", true, RequestedScans, MaxTimeSeconds, sink, ActualSamples, val);
+    return FetchScans(com::MethodName(gen::members::IKelvixMeasurement2_FetchOTDEx), true, RequestedScans,
+                      MaxTimeSeconds, sink, ActualSamples, val);
 }
 
 HRESULT CMeasurementArea::IKelvixFetchInto_FetchInto(KvxFetchMember member, LONG MaxTimeSeconds, LONG RequestedScans,
-                                           KvxFetchBuffer* StartTimesSeconds, KvxFetchBuffer* StartTimesFractions,
-                                           KvxFetchBuffer* Samples, LONG* ActualSamples, LONG* val) {
+                                                     KvxFetchBuffer* StartTimesSeconds,
+                                                     KvxFetchBuffer* StartTimesFractions, KvxFetchBuffer* Samples,
+                                                     LONG* ActualSamples, LONG* val) {
     BufferSink sink(StartTimesSeconds, StartTimesFractions, Samples);
     // The frame has checked the member; its descriptor names it in messages.
     const char* method = MemberInfo(member)->desc.methodName;

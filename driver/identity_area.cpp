@@ -1,7 +1,8 @@
 // The identity and operation-option members: each forwards to the session
 // core or answers from the identity block.
-#include "core/identity.h"
 #include "driver/identity_area.h"
+
+#include "core/identity.h"
 
 namespace kvx {
 namespace {
@@ -11,7 +12,7 @@ VARIANT_BOOL Bool(bool b) noexcept { return b ? VARIANT_TRUE : VARIANT_FALSE; }
 }  // namespace
 
 HRESULT CIdentityArea::IIviDriver_Initialize(BSTR resourceName, VARIANT_BOOL idQuery, VARIANT_BOOL reset,
-                                      BSTR optionString) {
+                                             BSTR optionString) {
     return Host().InitializeSession(resourceName, idQuery, reset, optionString);
 }
 HRESULT CIdentityArea::IIviDriver_Close() { return Host().CloseSession(); }
@@ -28,7 +29,9 @@ HRESULT CIdentityArea::IIviDriverIdentity_get_Identifier(BSTR* val) { return Mak
 HRESULT CIdentityArea::IIviDriverIdentity_get_InstrumentFirmwareRevision(BSTR* val) {
     return Host().GetInstrumentFirmwareRevision(val);
 }
-HRESULT CIdentityArea::IIviDriverIdentity_get_InstrumentManufacturer(BSTR* val) { return Host().GetInstrumentManufacturer(val); }
+HRESULT CIdentityArea::IIviDriverIdentity_get_InstrumentManufacturer(BSTR* val) {
+    return Host().GetInstrumentManufacturer(val);
+}
 HRESULT CIdentityArea::IIviDriverIdentity_get_InstrumentModel(BSTR* val) { return Host().GetInstrumentModel(val); }
 HRESULT CIdentityArea::IIviDriverIdentity_get_SpecificationMajorVersion(LONG* val) {
     *val = kSpecificationMajorVersion;
@@ -43,7 +46,9 @@ HRESULT CIdentityArea::IIviDriverIdentity_get_SupportedInstrumentModels(BSTR* va
 }
 
 HRESULT CIdentityArea::IIviDriverOperation_get_LogicalName(BSTR* val) { return Host().GetLogicalName(val); }
-HRESULT CIdentityArea::IIviDriverOperation_get_IoResourceDescriptor(BSTR* val) { return Host().GetIoResourceDescriptor(val); }
+HRESULT CIdentityArea::IIviDriverOperation_get_IoResourceDescriptor(BSTR* val) {
+    return Host().GetIoResourceDescriptor(val);
+}
 HRESULT CIdentityArea::IIviDriverOperation_get_DriverSetup(BSTR* val) { return Host().GetDriverSetup(val); }
 HRESULT CIdentityArea::IIviDriverOperation_get_RangeCheck(VARIANT_BOOL* val) {
     *val = Bool(Options().rangeCheck);
@@ -82,19 +87,23 @@ HRESULT CIdentityArea::IIviDriverOperation_get_InterchangeCheck(VARIANT_BOOL* va
     *val = Bool(Options().interchangeCheck);
     return S_OK;
 }
-HRESULT CIdentityArea::IIviDriverOperation_put_InterchangeCheck(VARIANT_BOOL val) { return Host().PutInterchangeCheck(val); }
+HRESULT CIdentityArea::IIviDriverOperation_put_InterchangeCheck(VARIANT_BOOL val) {
+    return Host().PutInterchangeCheck(val);
+}
 HRESULT CIdentityArea::IIviDriverOperation_ClearInterchangeWarnings() {
-    return Host().InterchangeNotSupported("ClearInterchangeWarnings");
+    return Host().InterchangeNotSupported(com::MethodName(gen::members::IIviDriverOperation_ClearInterchangeWarnings));
 }
 HRESULT CIdentityArea::IIviDriverOperation_GetNextCoercionRecord(BSTR* val) { return Host().NextCoercionRecord(val); }
 HRESULT CIdentityArea::IIviDriverOperation_GetNextInterchangeWarning(BSTR* val) {
     *val = nullptr;
-    return Host().InterchangeNotSupported("GetNextInterchangeWarning");
+    return Host().InterchangeNotSupported(com::MethodName(gen::members::IIviDriverOperation_GetNextInterchangeWarning));
 }
 HRESULT CIdentityArea::IIviDriverOperation_InvalidateAllAttributes() {
     Host().InvalidateAll();
     return S_OK;
 }
-HRESULT CIdentityArea::IIviDriverOperation_ResetInterchangeCheck() { return Host().InterchangeNotSupported("ResetInterchangeCheck"); }
+HRESULT CIdentityArea::IIviDriverOperation_ResetInterchangeCheck() {
+    return Host().InterchangeNotSupported(com::MethodName(gen::members::IIviDriverOperation_ResetInterchangeCheck));
+}
 
 }  // namespace kvx

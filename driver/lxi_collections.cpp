@@ -27,7 +27,8 @@ HRESULT CLxiArea::ClassCompliantSourceItem(RepCapKind kind, BSTR name, REFIID ri
     HRESULT hr = RepCapItem(Host(), kind, name, riid, val);
     if (hr != KelvixMessageCode(static_cast<int>(MessageId::UnknownPhysicalIdentifier))) return hr;
     try {
-        const std::string text = com::Utf16ToUtf8(std::u16string_view(name == nullptr ? u"" : name, SysStringLen(name)));
+        const std::string text =
+            com::Utf16ToUtf8(std::u16string_view(name == nullptr ? u"" : name, SysStringLen(name)));
         if (text.size() == 4 && EqualsNoCase(text.substr(0, 3), "LAN") && text[3] >= '0' && text[3] <= '7')
             return Reporter().ItemNotSupported(text);
     } catch (const std::bad_alloc&) {
@@ -37,7 +38,8 @@ HRESULT CLxiArea::ClassCompliantSourceItem(RepCapKind kind, BSTR name, REFIID ri
 }
 
 HRESULT CLxiArea::IIviLxiSyncArmSources_get_Item(BSTR Name, IIviLxiSyncArmSource** val) {
-    return ClassCompliantSourceItem(RepCapKind::ArmSource, Name, IID_IIviLxiSyncArmSource, reinterpret_cast<void**>(val));
+    return ClassCompliantSourceItem(RepCapKind::ArmSource, Name, IID_IIviLxiSyncArmSource,
+                                    reinterpret_cast<void**>(val));
 }
 
 HRESULT CLxiArea::IIviLxiSyncTriggerSources_get_Item(BSTR Name, IIviLxiSyncTriggerSource** val) {
@@ -70,7 +72,7 @@ HRESULT CLxiArea::IKelvixTriggerSources_get_Item(BSTR Name, IKelvixTriggerSource
     if (IsHiddenTriggerSource(node->Name())) return Reporter().UnknownPhysicalIdentifier();
     const auto& list = *RepCapInstances(Host(), RepCapKind::TriggerSource);
     return list[static_cast<std::size_t>(node->Index())].object->QueryInterface(IID_IKelvixTriggerSource,
-                                                                               reinterpret_cast<void**>(val));
+                                                                                reinterpret_cast<void**>(val));
 }
 
 }  // namespace kvx

@@ -7,12 +7,13 @@
 
 namespace kvx {
 
-class CMeasurementArea : public CDriverArea, public gen::CMeasurementAreaLayers<CMeasurementArea>,
+class CMeasurementArea : public CDriverArea,
+                         public gen::CMeasurementAreaLayers<CMeasurementArea>,
                          public com::__IKelvixFetchInto<CMeasurementArea> {
 public:
     explicit CMeasurementArea(CKelvixDriver& host) noexcept : CDriverArea(host) {}
 
-// Implemented in driver/measurement_*.cpp and driver/fetch*.cpp.
+    // Implemented in driver/measurement_*.cpp and driver/fetch*.cpp.
 
     // ---- IKelvixMeasurement: acquisition control --------------------------------
     HRESULT IKelvixMeasurement_Initiate() override;
@@ -48,8 +49,8 @@ public:
                                         SAFEARRAY** StartTimesFractions, SAFEARRAY** Samples, LONG* ActualSamples,
                                         LONG* val) override;
     HRESULT IKelvixMeasurement2_FetchOTDEx(LONG MaxTimeSeconds, LONG RequestedScans, SAFEARRAY** StartTimesSeconds,
-                                           SAFEARRAY** StartTimesFractions, SAFEARRAY** Samples,
-                                           LONG* ActualSamples, LONG* val) override;
+                                           SAFEARRAY** StartTimesFractions, SAFEARRAY** Samples, LONG* ActualSamples,
+                                           LONG* val) override;
 
     // The same fetch into a C caller's buffers.
     HRESULT IKelvixFetchInto_FetchInto(KvxFetchMember member, LONG MaxTimeSeconds, LONG RequestedScans,

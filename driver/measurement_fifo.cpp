@@ -21,11 +21,13 @@ struct FifoFields {
 
 }  // namespace
 
-HRESULT CMeasurementArea::IKelvixMeasurement_ConfigureFIFOConfiguration(VARIANT_BOOL ReportCJC, VARIANT_BOOL ReportTimestamp,
-                                                              KelvixTemperatureUnitsEnum TemperatureUnits,
-                                                              VARIANT_BOOL Blocking) {
+HRESULT CMeasurementArea::IKelvixMeasurement_ConfigureFIFOConfiguration(VARIANT_BOOL ReportCJC,
+                                                                        VARIANT_BOOL ReportTimestamp,
+                                                                        KelvixTemperatureUnitsEnum TemperatureUnits,
+                                                                        VARIANT_BOOL Blocking) {
     if (TemperatureUnits != KelvixTemperatureUnitsFahrenheit && TemperatureUnits != KelvixTemperatureUnitsCelsius)
-        return Reporter().InvalidValueInt("ConfigureFIFOConfiguration", "TemperatureUnits", TemperatureUnits);
+        return Reporter().InvalidValueInt(com::MethodName(gen::members::IKelvixMeasurement_ConfigureFIFOConfiguration),
+                                          "TemperatureUnits", TemperatureUnits);
     if (Options().simulate) {
         auto* m = static_cast<IKelvixMeasurement*>(this);
         HRESULT hr = m->put_ReportCJC(ReportCJC);
@@ -41,9 +43,10 @@ HRESULT CMeasurementArea::IKelvixMeasurement_ConfigureFIFOConfiguration(VARIANT_
     return hr;
 }
 
-HRESULT CMeasurementArea::IKelvixMeasurement_QueryFIFOConfiguration(VARIANT_BOOL* ReportCJC, VARIANT_BOOL* ReportTimestamp,
-                                                          KelvixTemperatureUnitsEnum* TemperatureUnits,
-                                                          VARIANT_BOOL* Blocking) {
+HRESULT CMeasurementArea::IKelvixMeasurement_QueryFIFOConfiguration(VARIANT_BOOL* ReportCJC,
+                                                                    VARIANT_BOOL* ReportTimestamp,
+                                                                    KelvixTemperatureUnitsEnum* TemperatureUnits,
+                                                                    VARIANT_BOOL* Blocking) {
     if (Options().simulate) {
         auto* m = static_cast<IKelvixMeasurement*>(this);
         HRESULT hr = m->get_ReportCJC(ReportCJC);
@@ -110,7 +113,9 @@ HRESULT CMeasurementArea::PutFifoField(FifoField field, LONG value) noexcept {
 HRESULT CMeasurementArea::IKelvixMeasurement_get_ReportCJC(VARIANT_BOOL* val) {
     return GetFifoFieldAs(FifoField::ReportCjc, val);
 }
-HRESULT CMeasurementArea::IKelvixMeasurement_put_ReportCJC(VARIANT_BOOL val) { return PutFifoField(FifoField::ReportCjc, val); }
+HRESULT CMeasurementArea::IKelvixMeasurement_put_ReportCJC(VARIANT_BOOL val) {
+    return PutFifoField(FifoField::ReportCjc, val);
+}
 
 HRESULT CMeasurementArea::IKelvixMeasurement_get_ReportTimestamps(VARIANT_BOOL* val) {
     return GetFifoFieldAs(FifoField::ReportTimestamp, val);
@@ -126,7 +131,11 @@ HRESULT CMeasurementArea::IKelvixMeasurement_put_TemperatureUnits(KelvixTemperat
     return PutFifoField(FifoField::TemperatureUnits, val);
 }
 
-HRESULT CMeasurementArea::IKelvixMeasurement_get_Blocking(VARIANT_BOOL* val) { return GetFifoFieldAs(FifoField::Blocking, val); }
-HRESULT CMeasurementArea::IKelvixMeasurement_put_Blocking(VARIANT_BOOL val) { return PutFifoField(FifoField::Blocking, val); }
+HRESULT CMeasurementArea::IKelvixMeasurement_get_Blocking(VARIANT_BOOL* val) {
+    return GetFifoFieldAs(FifoField::Blocking, val);
+}
+HRESULT CMeasurementArea::IKelvixMeasurement_put_Blocking(VARIANT_BOOL val) {
+    return PutFifoField(FifoField::Blocking, val);
+}
 
 }  // namespace kvx

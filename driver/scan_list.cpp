@@ -36,8 +36,6 @@ void CScanListCache::Update(int index, bool member) noexcept {
     if (valid_) list_.Set(index, member);
 }
 
-bool CScanListCache::Test(int index, bool member) const noexcept {
-    return valid_ && list_.IsMember(index) == member;
-}
+bool CScanListCache::Test(int index, bool member) const noexcept { return valid_ && list_.IsMember(index) == member; }
 
 }  // namespace kvx

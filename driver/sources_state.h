@@ -7,10 +7,10 @@
 // keeps the last known record per layer so that single-field reads need no
 // instrument traffic.
 
-#include "kvxhw.h"
-
 #include <array>
 #include <cstdint>
+
+#include "kvxhw.h"
 
 namespace kvx {
 
