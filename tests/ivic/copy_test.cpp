@@ -173,8 +173,26 @@ TEST(StatusConversionTest, MovesTheErrorDescriptionIntoTheSessionRecord) {
     EXPECT_EQ(ErrorOf(0).code, VI_SUCCESS);
     EXPECT_EQ(GetErrorInfo(0, left.ReleaseAndGetAddressOf()), S_OK) << "success touches nothing";
 
-    EXPECT_EQ(ivic::ConvertStatus(0, S_FALSE), kUnmappedStatus);
-    EXPECT_EQ(ErrorOf(0).code, VI_SUCCESS) << "without error information no record is written";
+    ASSERT_EQ(SetErrorInfo(0, nullptr), S_OK);
+
+    // Without error information a failure still has a text: the general one
+    // of its status, or one naming a COM status that has no counterpart.
+    const struct {
+        HRESULT hr;
+        ViStatus status;
+        const char* text;
+    } undescribed[] = {
+        {S_FALSE, kUnmappedStatus, "The driver answered COM status 0x00000001 without a description."},
+        {static_cast<HRESULT>(0x80004001u), kUnmappedStatus,
+         "The driver answered COM status 0x80004001 without a description."},
+        {static_cast<HRESULT>(0x80047020u), St(0xBFFA0020), "Unknown channel name."},
+    };
+    for (const auto& c : undescribed) {
+        EXPECT_EQ(ivic::ConvertStatus(0, c.hr), c.status) << c.text;
+        const SessionErrorRecord r = ErrorOf(0);
+        EXPECT_EQ(r.code, c.status);
+        EXPECT_EQ(r.text, c.text);
+    }
 }
 
 TEST(ErrorMessageTest, GivesTheTextOfAStatus) {

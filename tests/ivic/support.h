@@ -29,7 +29,11 @@ inline SessionErrorRecord ErrorOf(ViSession vi) {
 
 class IvicTest : public ::testing::Test {
 protected:
-    void SetUp() override { kvxhw_emu_reset(); }
+    // The thread's error record outlives a test; each starts without one.
+    void SetUp() override {
+        kvxhw_emu_reset();
+        kvx_ClearError(VI_NULL);
+    }
     void TearDown() override { kvxhw_emu_reset(); }
 
     static ViSession OpenSimulated() {
