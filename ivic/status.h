@@ -3,6 +3,7 @@
 // carries the description of every failure to kvx_GetError.
 
 #include <ivi/ivisession.h>
+#include <kvx.h>
 #include <kvxcom/kvxcom.h>
 
 #include <string_view>
@@ -11,7 +12,7 @@ namespace kvx::ivic {
 
 // What an HRESULT outside the conversion table becomes (success codes other
 // than S_OK included).
-inline constexpr ViStatus kUnmappedStatus = static_cast<ViStatus>(0x80000000u);
+inline constexpr ViStatus kUnmappedStatus = KVX_ERROR_UNMAPPED;
 
 // The table lookup alone: no error information is touched.
 ViStatus StatusOfHresult(HRESULT hr) noexcept;
