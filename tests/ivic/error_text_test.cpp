@@ -106,7 +106,7 @@ TEST_F(ErrorTextTest, FailuresOfAValidSessionAreDescribedInItsRecord) {
         {"member not built", [&](ViSession v) { return kvx_GetLanEventSourceState(v, &arm, &trigger); }, kUnmapped,
          ""},
         {"unlock without the lock", [](ViSession v) { return kvx_UnlockSession(v, nullptr); },
-         static_cast<ViStatus>(0xBFFA1191u), "The session is not locked by the calling thread."},
+         KVX_ERROR_SESSION_NOT_LOCKED, "The session is not locked by the calling thread."},
     };
     for (const SessionCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -124,7 +124,7 @@ TEST_F(ErrorTextTest, FailuresOfAValidSessionAreDescribedInItsRecord) {
 
 TEST_F(ErrorTextTest, TheSessionLockFailureHasAGeneralText) {
     ViChar text[256] = "untouched";
-    EXPECT_EQ(kvx_error_message(VI_NULL, static_cast<ViStatus>(0xBFFA1191u), text), VI_SUCCESS);
+    EXPECT_EQ(kvx_error_message(VI_NULL, KVX_ERROR_SESSION_NOT_LOCKED, text), VI_SUCCESS);
     EXPECT_STREQ(text, "The session is not locked by the calling thread.");
 }
 

@@ -9,6 +9,7 @@
 
 #include "Kelvix.h"
 #include "ivic/driver_lookup.h"
+#include "message_codes.h"
 #include "support.h"
 
 namespace kvx::test {
@@ -258,8 +259,8 @@ TEST_F(WalkTest, TheFirstStatusOtherThanSuccessEndsTheWalk) {
         HRESULT answer;
         ViStatus status;
     } cases[] = {
-        {"an error", static_cast<HRESULT>(0x80043008u), static_cast<ViStatus>(0xBFFA2008u)},
-        {"a warning", static_cast<HRESULT>(0x00047065), static_cast<ViStatus>(0x3FFA0065)},
+        {"an error", MessageHresult(MessageId::AlarmNotDefined), KVX_ERROR_ALARM_NOT_DEFINED},
+        {"a warning", MessageHresult(MessageId::IdQueryNotSupported), KVX_WARN_ID_QUERY_NOT_SUPPORTED},
     };
     for (const auto& c : cases) {
         log.clear();

@@ -153,7 +153,7 @@ TEST_F(IvicSessionTest, TheSessionLockHoldsOffCallsFromOtherThreads) {
 
 TEST_F(IvicSessionTest, ADriverFailureReachesTheSessionRecordWithItsDescription) {
     const ViSession vi = OpenLive();
-    ASSERT_EQ(kvxhw_emu_fail(kLiveResource, "kvxhw_reset", static_cast<ViStatus>(0xBFFC0911u), 1), 0);
+    ASSERT_EQ(kvxhw_emu_fail(kLiveResource, "kvxhw_reset", KVXHW_ERROR_INVALID_POLYNOMIAL, 1), 0);
     EXPECT_EQ(kvx_reset(vi), kWrappedDriverError);
     const SessionErrorRecord e = ErrorOf(vi);
     EXPECT_EQ(e.code, kWrappedDriverError);
@@ -184,7 +184,7 @@ TEST_F(IvicSessionTest, AFailingCloseTellsTheCallingThread) {
                   S_OK);
         ASSERT_EQ(driver->Close(), S_OK);
     }
-    constexpr auto kNotInitialized = static_cast<ViStatus>(0xBFFA001Du);
+    constexpr auto kNotInitialized = KVX_ERROR_NOT_INITIALIZED;
     ASSERT_EQ(kvx_ClearError(VI_NULL), VI_SUCCESS);
     EXPECT_EQ(kvx_close(vi), kNotInitialized);
     const SessionErrorRecord e = ErrorOf(VI_NULL);
@@ -204,9 +204,9 @@ TEST_F(IvicSessionTest, AFailingLibraryCloseIsReportedToTheCallingThread) {
         ViStatus expected;
         const char* textStart;
     } cases[] = {
-        {static_cast<ViStatus>(0xBFFC0911u), kWrappedDriverError,
+        {KVXHW_ERROR_INVALID_POLYNOMIAL, kWrappedDriverError,
          "Kelvix: Error in call to wrapped driver: ViStatus = -1074001647. "},
-        {KVXHW_ERROR_ALLOC, IVI_ERROR_OUT_OF_MEMORY, "Kelvix: Could not allocate necessary memory."},
+        {KVXHW_ERROR_ALLOC, KVX_ERROR_OUT_OF_MEMORY, "Kelvix: Could not allocate necessary memory."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.textStart);

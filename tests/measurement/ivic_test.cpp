@@ -87,7 +87,7 @@ TEST_F(MeasurementCTest, FifoConfigurationAndSourcesRoundTrip) {
     EXPECT_EQ(timestamp, VI_FALSE);
     EXPECT_EQ(units, KVX_VAL_TEMPERATURE_UNITS_FAHRENHEIT);
     EXPECT_EQ(blocking, VI_TRUE);
-    EXPECT_EQ(kvx_ConfigureFIFOConfiguration(vi_, 0, 0, 3, 0), (ViStatus)0xBFFA0010);
+    EXPECT_EQ(kvx_ConfigureFIFOConfiguration(vi_, 0, 0, 3, 0), KVX_ERROR_INVALID_VALUE);
     EXPECT_EQ(Error(), "Kelvix: Invalid value '3' for method 'ConfigureFIFOConfiguration', parameter 'TemperatureUnits'.");
 
     ViInt32 busDet[] = {KVX_VAL_DETECTION_FALL, KVX_VAL_DETECTION_HIGH};
@@ -189,7 +189,7 @@ TEST_F(MeasurementCTest, FetchRefusesANegativeSizeOfABufferItStartsFrom) {
         ViInt32 nSec = -1, nFrac = -1, nSamples = -1, actual = -1, scans = -1;
         EXPECT_EQ(kvx_Fetch(vi_, 1, c.secondsSize, seconds.data(), &nSec, c.fractionsSize, fractions.data(), &nFrac,
                             c.samplesSize, samples.data(), &nSamples, &actual, 0, &scans),
-                  (ViStatus)0xBFFA0010)
+                  KVX_ERROR_INVALID_VALUE)
             << c.error;
         EXPECT_EQ(Error(), c.error);
         EXPECT_EQ(samples, std::vector<double>(4, 3.0));

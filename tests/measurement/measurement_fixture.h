@@ -10,6 +10,7 @@
 
 #include "../core/support.h"
 #include "driver/kelvix.h"
+#include "../ivic/message_codes.h"
 #include "emulator/kvxhw_emu.h"
 
 namespace kvx::test {
