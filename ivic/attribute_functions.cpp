@@ -4,10 +4,23 @@
 #include <kvx.h>
 
 #include "ivic/attribute_table.h"
+#include "ivic/driver_lookup.h"
 
 using namespace kvx::ivic;
 
 using M = CIviCAttributeManager;
+
+namespace {
+
+// No attribute has the session type, so the session accessors never reach a
+// driver that would find a bad handle; they look at the handle first, so
+// that a caller with a bad handle learns of it rather than of the type.
+ViStatus RequireSession(ViSession vi) noexcept {
+    void* data = nullptr;
+    return SessionData(vi, &data);
+}
+
+}  // namespace
 
 extern "C" {
 
@@ -28,6 +41,7 @@ ViStatus kvx_GetAttributeViBoolean(ViSession vi, ViConstString RepCapIdentifier,
 
 ViStatus kvx_GetAttributeViSession(ViSession vi, ViConstString RepCapIdentifier, ViAttr AttributeID,
                                    ViSession* AttributeValue) noexcept {
+    if (const ViStatus st = RequireSession(vi); st != VI_SUCCESS) return st;
     return M::Get<AttributeOps<ViSession>>(vi, RepCapIdentifier, AttributeID, AttributeValue);
 }
 
@@ -53,6 +67,7 @@ ViStatus kvx_SetAttributeViBoolean(ViSession vi, ViConstString RepCapIdentifier,
 
 ViStatus kvx_SetAttributeViSession(ViSession vi, ViConstString RepCapIdentifier, ViAttr AttributeID,
                                    ViSession AttributeValue) noexcept {
+    if (const ViStatus st = RequireSession(vi); st != VI_SUCCESS) return st;
     return M::Set<AttributeOps<ViSession>>(vi, RepCapIdentifier, AttributeID, AttributeValue);
 }
 

@@ -1,25 +1,20 @@
 #include "ivic/attribute_table.h"
 
+#include <kvx.h>
+
 #include <algorithm>
 #include <new>
 #include <string_view>
 
 #include "ivic/status.h"
-#include "ivic/status_messages.h"
 
 namespace kvx::ivic {
 namespace {
 
-constexpr ViStatus kUnknownAttribute = static_cast<ViStatus>(0xBFFA000Cu);
-constexpr ViStatus kWrongType = static_cast<ViStatus>(0xBFFA0015u);
-constexpr ViStatus kReadOnly = static_cast<ViStatus>(0xBFFA000Du);
-constexpr ViStatus kWriteOnly = static_cast<ViStatus>(0xBFFA000Eu);
-
-// The dispatch failures carry the general text of their status.
-ViStatus DispatchError(ViSession vi, ViStatus status) noexcept {
-    const std::string_view* text = FindStatusMessage(status);
-    return SessionError(vi, status, text != nullptr ? *text : std::string_view());
-}
+constexpr ViStatus kUnknownAttribute = KVX_ERROR_INVALID_ATTRIBUTE;
+constexpr ViStatus kWrongType = KVX_ERROR_INVALID_TYPE;
+constexpr ViStatus kReadOnly = KVX_ERROR_ATTRIBUTE_NOT_WRITABLE;
+constexpr ViStatus kWriteOnly = KVX_ERROR_ATTRIBUTE_NOT_READABLE;
 
 bool LessById(const CIviCAttributeMap::Entry& e, ViAttr id) noexcept { return e.first < id; }
 
@@ -54,11 +49,11 @@ ViStatus CIviCAttributeManager::Check(ViSession vi, ViAttr id, AttributeType typ
     const CIviCAttributeMap* map = Map();
     if (map == nullptr) return SessionError(vi, IVI_ERROR_OUT_OF_MEMORY, "Could not allocate necessary memory.");
     const CIviCAttribute* a = map->Find(id);
-    if (a == nullptr) return DispatchError(vi, kUnknownAttribute);
-    if (TypeOf(*a) != type) return DispatchError(vi, kWrongType);
+    if (a == nullptr) return StatusError(vi, kUnknownAttribute);
+    if (TypeOf(*a) != type) return StatusError(vi, kWrongType);
     const bool present =
         std::visit([get](const auto& ops) { return get ? ops.get != nullptr : ops.set != nullptr; }, a->ops);
-    if (!present) return DispatchError(vi, get ? kWriteOnly : kReadOnly);
+    if (!present) return StatusError(vi, get ? kWriteOnly : kReadOnly);
     *found = a;
     return VI_SUCCESS;
 }

@@ -37,7 +37,7 @@ ViStatus kvx_QueryChannels(ViSession vi, ViInt32 RetValBufferSize, ViInt32 RetVa
                            ViInt32* RetValActualSize) noexcept {
     Frame f(vi);
     f.Require(RetValActualSize, "RetValActualSize");
-    OutArray<ViInt32> ret(RetValBufferSize, RetVal, RetValActualSize);
+    OutArray<ViInt32> ret("RetVal", RetValBufferSize, RetVal, RetValActualSize);
     return f.Call<IKelvixChannels>([&](IKelvixChannels* c) { return c->Query(ret.Addr()); }, ret);
 }
 

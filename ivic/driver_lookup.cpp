@@ -36,7 +36,7 @@ IGlobalInterfaceTable* Table() noexcept {
 ViStatus LookUp(ViSession vi, REFIID riid, void** ppv, HRESULT* queried) noexcept {
     if (FAILED(EnsureComOnThread())) return SessionError(vi, IVI_ERROR_BASE, kNoComText);
     void* data = nullptr;
-    if (const ViStatus st = IviSession_GetDataPtr(vi, &data); st != VI_SUCCESS) return st;
+    if (const ViStatus st = SessionData(vi, &data); st != VI_SUCCESS) return st;
     IGlobalInterfaceTable* git = Table();
     if (git == nullptr) return SessionError(vi, IVI_ERROR_BASE, kNoTableText);
     const DWORD cookie = DataToCookie(data);
@@ -65,6 +65,8 @@ HRESULT GlobalInterfaceTable(com::ComPtr<IGlobalInterfaceTable>* git) noexcept {
     return *git ? S_OK : E_UNEXPECTED;
 }
 
+ViStatus SessionData(ViSession vi, void** data) noexcept { return StatusError(vi, IviSession_GetDataPtr(vi, data)); }
+
 ViStatus FindDriver(ViSession vi, com::ComPtr<IUnknown>* driver) noexcept {
     HRESULT queried = S_OK;
     return LockedLookUp(vi, IID_IUnknown, reinterpret_cast<void**>(driver->ReleaseAndGetAddressOf()), &queried);
@@ -72,12 +74,12 @@ ViStatus FindDriver(ViSession vi, com::ComPtr<IUnknown>* driver) noexcept {
 
 ViStatus NewDriver(REFIID riid, void** ppv) noexcept {
     *ppv = nullptr;
-    if (FAILED(EnsureComOnThread())) return kUnmappedStatus;
+    if (FAILED(EnsureComOnThread())) return SessionError(0, kUnmappedStatus, kNoComText);
     com::ComPtr<IUnknown> unk;
     if (FAILED(CoCreateInstance(CLSID_Kelvix, nullptr, CLSCTX_ALL, IID_IUnknown,
-                                reinterpret_cast<void**>(unk.GetAddressOf()))))
-        return kUnmappedStatus;
-    if (FAILED(unk->QueryInterface(riid, ppv))) return kUnmappedStatus;
+                                reinterpret_cast<void**>(unk.GetAddressOf()))) ||
+        FAILED(unk->QueryInterface(riid, ppv)))
+        return SessionError(0, kUnmappedStatus, kNoNewDriverText);
     return VI_SUCCESS;
 }
 

@@ -14,9 +14,14 @@ namespace kvx::ivic {
 // The global interface table; a failure is returned as the runtime gave it.
 HRESULT GlobalInterfaceTable(com::ComPtr<IGlobalInterfaceTable>* git) noexcept;
 
+// The data pointer of vi; a handle that names no session fails with the
+// registry's status, described to the calling thread.
+ViStatus SessionData(ViSession vi, void** data) noexcept;
+
 // The driver object of vi (its IUnknown). The session lock is held for the
 // look-up only. Failures are IVI statuses with the session error set where
-// there is a text to give; a handle that names no session fails unchanged.
+// there is a text to give; a handle that names no session fails as in
+// SessionData.
 ViStatus FindDriver(ViSession vi, com::ComPtr<IUnknown>* driver) noexcept;
 
 // FindDriver, then QueryInterface for riid, converted for vi.
@@ -29,8 +34,8 @@ ViStatus FindInterface(ViSession vi, com::ComPtr<Itf>* itf) noexcept {
 
 // A new driver object of its own, not initialised, asked for riid: the
 // session's object for kvx_InitWithOptions, a passing one for the identity
-// reads that need no session. Any failure gives kUnmappedStatus, since no
-// description exists for it.
+// reads that need no session. Any failure gives kUnmappedStatus, described
+// to the calling thread (there is no session yet).
 ViStatus NewDriver(REFIID riid, void** ppv) noexcept;
 
 template <class Itf>
@@ -38,8 +43,9 @@ ViStatus NewDriver(com::ComPtr<Itf>* itf) noexcept {
     return NewDriver(com::IidOf<Itf>(), reinterpret_cast<void**>(itf->ReleaseAndGetAddressOf()));
 }
 
-// Session error texts of the global interface table.
+// Session error texts of COM and the global interface table.
 inline constexpr const char* kNoComText = "Could not initialize COM.";
+inline constexpr const char* kNoNewDriverText = "Could not create the IVI-COM driver object.";
 inline constexpr const char* kNoTableText = "Could not access global interface table.";
 inline constexpr const char* kNoDriverText = "Could not retrieve pointer to IVI-COM driver from global interface table.";
 inline constexpr const char* kRegisterText = "Could not register IVI-COM driver pointer in global interface table.";

@@ -15,7 +15,7 @@
 //                                        OutValue<LONG> v(Val);        starts from *Val
 //                                        OutValue<LONG> v(Val, kZero); starts from 0
 //                                        OutText t(NameBufferSize, Name);   starts null
-//                                        OutArray<T> a(NameBufferSize, Name, NameActualSize);
+//                                        OutArray<T> a("Name", NameBufferSize, Name, NameActualSize);
 //                                        OutArray<T> a(f, "NameBufferSize", NameBufferSize, Name,
 //                                                      NameActualSize);  starts from the caller's array
 //   5. return f.Call<IInterface>([&](IInterface* p) { return p->Member(...); }, outputs...);
@@ -26,7 +26,8 @@
 // session error. When the converted status is not negative it copies the
 // listed outputs in the order given (list them in C parameter order). The
 // result is the converted status if nonzero, else the first nonzero copy
-// status, else 0. Temporary strings and arrays are freed on every path by
+// status, else 0; a failed copy (a missing array buffer) is described in the
+// session error. Temporary strings and arrays are freed on every path by
 // their holders. Nothing throws out of a frame: an exception in the lambda
 // becomes E_OUTOFMEMORY or E_UNEXPECTED before conversion.
 //
@@ -36,7 +37,7 @@
 //                              ViInt32* RetValActualSize) noexcept {
 //       Frame f(vi);
 //       f.Require(RetValActualSize, "RetValActualSize");
-//       OutArray<ViInt32> ret(RetValBufferSize, RetVal, RetValActualSize);
+//       OutArray<ViInt32> ret("RetVal", RetValBufferSize, RetVal, RetValActualSize);
 //       return f.Call<IKelvixChannels>([&](IKelvixChannels* c) { return c->Query(ret.Addr()); }, ret);
 //   }
 //
@@ -120,12 +121,22 @@ public:
         const ViStatus st = Convert(hr);
         if (st < 0) return st;
         ViStatus copied = VI_SUCCESS;
-        ((copied = Keep(copied, outs.CopyOut())), ...);
+        ((copied = Keep(copied, CopyOutput(outs, copied))), ...);
         return st != VI_SUCCESS ? st : copied;
     }
 
 private:
     static ViStatus Keep(ViStatus first, ViStatus next) noexcept { return first != VI_SUCCESS ? first : next; }
+
+    // An output that can fail its copy describes the failure, when it is the
+    // one the call returns.
+    template <class Out>
+    ViStatus CopyOutput(Out& out, ViStatus before) noexcept {
+        const ViStatus st = out.CopyOut();
+        if constexpr (requires { out.DescribeCopyFailure(vi_, st); })
+            if (st < 0 && before == VI_SUCCESS) out.DescribeCopyFailure(vi_, st);
+        return st;
+    }
 
     ViSession vi_;
     ViStatus status_ = VI_SUCCESS;
@@ -138,6 +149,10 @@ ViStatus CallWithoutArguments(ViSession vi) noexcept {
     Frame f(vi);
     return f.Call<Itf>([](Itf* p) { return (p->*Member)(); });
 }
+
+// The session error of an array copy that failed: the buffer named is
+// missing, or the array could not be read.
+void ArrayCopyFailure(ViSession vi, ViStatus status, std::string_view name, bool bufferMissing) noexcept;
 
 // A SAFEARRAY owned by the frame; the member called may replace an [in,out]
 // array through Addr(), and whatever is held at the end is destroyed.
@@ -252,11 +267,14 @@ private:
 template <class T>
 class OutArray {
 public:
-    // Starts as a null array.
-    OutArray(ViInt32 size, T* buffer, ViInt32* actual) noexcept : size_(size), buffer_(buffer), actual_(actual) {}
-    // Starts as a copy of the caller's size elements (null buffer: null array).
+    // Starts as a null array; name is the C parameter of the buffer.
+    OutArray(std::string_view name, ViInt32 size, T* buffer, ViInt32* actual) noexcept
+        : name_(name), size_(size), buffer_(buffer), actual_(actual) {}
+    // Starts as a copy of the caller's size elements (null buffer: null array);
+    // countName is the C parameter of the size, the buffer's name followed by
+    // "BufferSize".
     OutArray(Frame& f, std::string_view countName, ViInt32 size, T* buffer, ViInt32* actual) noexcept
-        : OutArray(size, buffer, actual) {
+        : OutArray(BufferName(countName), size, buffer, actual) {
         if (buffer == nullptr || f.failed()) return;
         if (size < 0) {
             NegativeCount(f, countName, size);
@@ -267,8 +285,17 @@ public:
     }
     SAFEARRAY** Addr() noexcept { return a_.Addr(); }
     ViStatus CopyOut() noexcept { return CopyArray(a_.Get(), size_, buffer_, actual_); }
+    void DescribeCopyFailure(ViSession vi, ViStatus status) const noexcept {
+        ArrayCopyFailure(vi, status, name_, buffer_ == nullptr);
+    }
 
 private:
+    static std::string_view BufferName(std::string_view countName) noexcept {
+        constexpr std::string_view kSuffix = "BufferSize";
+        if (countName.ends_with(kSuffix)) countName.remove_suffix(kSuffix.size());
+        return countName;
+    }
+    std::string_view name_;
     ViInt32 size_;
     T* buffer_;
     ViInt32* actual_;

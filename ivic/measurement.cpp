@@ -8,18 +8,16 @@ using namespace kvx::ivic;
 
 namespace {
 
-// One caller buffer of a fetch. The driver lays its array out straight into
-// it; what the caller sees is what the bounded copy of that array would
-// give: the first min(size, length) elements, a null buffer failing the copy
-// with nothing written.
+// One caller buffer of a fetch, never null. The driver lays its array out
+// straight into it; what the caller sees is what the bounded copy of that
+// array would give: the first min(size, length) elements.
 class OutFetchBuffer {
 public:
-    OutFetchBuffer(ViInt32 size, ViReal64* buffer, ViInt32* actual) noexcept
-        : b_{buffer, buffer != nullptr ? size : 0, 0}, actual_(actual) {}
+    OutFetchBuffer(ViInt32 size, ViReal64* buffer, ViInt32* actual) noexcept : b_{buffer, size, 0}, actual_(actual) {}
     KvxFetchBuffer* Addr() noexcept { return &b_; }
     ViStatus CopyOut() noexcept {
         *actual_ = b_.written;
-        return b_.data != nullptr ? VI_SUCCESS : kUnmappedStatus;
+        return VI_SUCCESS;
     }
 
 private:
@@ -35,17 +33,21 @@ struct FetchOutputs {
 };
 
 // The three fetch functions; `member` says which one the driver runs.
-// kvx_Fetch hands the caller's buffers to the member as its starting arrays:
-// a buffer whose size describes no array is refused as that conversion
-// refuses it, before the driver is contacted (the member would otherwise
-// read, and the instrument forget, scans the caller cannot take).
+// The scans a fetch reads leave the instrument's FIFO for good, so whatever
+// would keep the caller from taking them is refused before the driver is
+// contacted: a missing buffer (whatever its size: the copy into it could
+// only fail) and, for kvx_Fetch, which hands the caller's buffers to the
+// member as its starting arrays, a size that describes no array.
 ViStatus FetchInto(KvxFetchMember member, ViSession vi, ViInt32 maxTimeSeconds, ViInt32 requestedScans,
                    ViInt32 secondsSize, ViReal64 seconds[], ViInt32* secondsActual, ViInt32 fractionsSize,
                    ViReal64 fractions[], ViInt32* fractionsActual, ViInt32 samplesSize, ViReal64 samples[],
                    ViInt32* samplesActual, ViInt32* actualSamples, ViInt32* val) noexcept {
     Frame f(vi);
-    f.Require(secondsActual, "StartTimesSecondsActualSize")
+    f.Require(seconds, "StartTimesSeconds")
+        .Require(secondsActual, "StartTimesSecondsActualSize")
+        .Require(fractions, "StartTimesFractions")
         .Require(fractionsActual, "StartTimesFractionsActualSize")
+        .Require(samples, "Samples")
         .Require(samplesActual, "SamplesActualSize")
         .Require(actualSamples, "ActualSamples")
         .Require(val, "Val");
@@ -53,12 +55,11 @@ ViStatus FetchInto(KvxFetchMember member, ViSession vi, ViInt32 maxTimeSeconds, 
         const struct {
             const char* name;
             ViInt32 size;
-            const ViReal64* buffer;
-        } starts[] = {{"StartTimesSecondsBufferSize", secondsSize, seconds},
-                      {"StartTimesFractionsBufferSize", fractionsSize, fractions},
-                      {"SamplesBufferSize", samplesSize, samples}};
+        } starts[] = {{"StartTimesSecondsBufferSize", secondsSize},
+                      {"StartTimesFractionsBufferSize", fractionsSize},
+                      {"SamplesBufferSize", samplesSize}};
         for (const auto& s : starts)
-            if (!f.failed() && s.buffer != nullptr && s.size < 0) NegativeCount(f, s.name, s.size);
+            if (!f.failed() && s.size < 0) NegativeCount(f, s.name, s.size);
     }
     FetchOutputs o{{secondsSize, seconds, secondsActual},
                    {fractionsSize, fractions, fractionsActual},

@@ -24,7 +24,7 @@ ViStatus TakeChannels(ViSession vi, ViInt32 ChannelsBufferSize, ViInt32 Channels
                       ViInt32* ChannelsActualSize) noexcept {
     Frame f(vi);
     f.Require(ChannelsActualSize, "ChannelsActualSize");
-    OutArray<ViInt32> channels(ChannelsBufferSize, Channels, ChannelsActualSize);
+    OutArray<ViInt32> channels("Channels", ChannelsBufferSize, Channels, ChannelsActualSize);
     return f.Call<IKelvixSelfCalibration2>(
         [&](IKelvixSelfCalibration2* s) { return (s->*Method)(channels.Addr()); }, channels);
 }

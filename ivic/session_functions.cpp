@@ -21,7 +21,7 @@ constexpr std::string_view kOutOfMemoryText = "Could not allocate necessary memo
 // Files the initialised driver under a new session. The table's reference is
 // the one that keeps the object alive from here on.
 ViStatus Publish(IIviDriver* driver, ViSession* vi) noexcept {
-    if (const ViStatus st = IviSession_New(vi); st != VI_SUCCESS) return st;
+    if (const ViStatus st = IviSession_New(vi); st != VI_SUCCESS) return StatusError(0, st);
     ComPtr<IGlobalInterfaceTable> git;
     if (FAILED(GlobalInterfaceTable(&git))) return SessionError(*vi, IVI_ERROR_BASE, kNoTableText);
     DWORD cookie = 0;
@@ -29,7 +29,7 @@ ViStatus Publish(IIviDriver* driver, ViSession* vi) noexcept {
         return SessionError(*vi, IVI_ERROR_BASE, kRegisterText);
     if (const ViStatus st = IviSession_SetDataPtr(*vi, CookieToData(cookie)); st != VI_SUCCESS) {
         git->RevokeInterfaceFromGlobal(cookie);  // unreachable otherwise, it would live forever
-        return st;
+        return StatusError(*vi, st);
     }
     return VI_SUCCESS;
 }
@@ -67,10 +67,12 @@ ViStatus kvx_close(ViSession vi) noexcept {
     if (const ViStatus st = FindInterface(vi, &driver); st != VI_SUCCESS) return st;
     // The session's error record goes with the session, so the text of a
     // failure from here on is kept for the calling thread, where the caller
-    // can still read it.
-    const ViStatus closed = ConvertStatus(0, driver->Close());
+    // can still read it. Close goes on when the library session cannot be
+    // closed and only describes that failure; it is the caller's all the same.
+    const HRESULT hr = driver->Close();
+    const ViStatus closed = hr == S_OK ? ConvertDescribedFailure(0) : ConvertStatus(0, hr);
     void* data = nullptr;
-    if (const ViStatus st = IviSession_GetDataPtr(vi, &data); st != VI_SUCCESS) return st;
+    if (const ViStatus st = SessionData(vi, &data); st != VI_SUCCESS) return st;
     const char* revokeFailure = nullptr;
     ComPtr<IGlobalInterfaceTable> git;
     if (FAILED(GlobalInterfaceTable(&git)))
@@ -83,19 +85,21 @@ ViStatus kvx_close(ViSession vi) noexcept {
     return revokeFailure != nullptr ? SessionError(0, IVI_ERROR_BASE, revokeFailure) : disposed;
 }
 
+// The session utilities are the registry's own; a failure of one of them is
+// described like any other.
 ViStatus kvx_LockSession(ViSession vi, ViBoolean* CallerHasLock) noexcept {
-    return IviSession_Lock(vi, CallerHasLock);
+    return StatusError(vi, IviSession_Lock(vi, CallerHasLock));
 }
 
 ViStatus kvx_UnlockSession(ViSession vi, ViBoolean* CallerHasLock) noexcept {
-    return IviSession_Unlock(vi, CallerHasLock);
+    return StatusError(vi, IviSession_Unlock(vi, CallerHasLock));
 }
 
 ViStatus kvx_GetError(ViSession vi, ViStatus* ErrorCode, ViInt32 ErrorDescriptionBufferSize,
                       ViChar ErrorDescription[]) noexcept {
-    return IviSession_GetError(vi, ErrorDescriptionBufferSize, ErrorCode, ErrorDescription);
+    return StatusError(vi, IviSession_GetError(vi, ErrorDescriptionBufferSize, ErrorCode, ErrorDescription));
 }
 
-ViStatus kvx_ClearError(ViSession vi) noexcept { return IviSession_ClearError(vi); }
+ViStatus kvx_ClearError(ViSession vi) noexcept { return StatusError(vi, IviSession_ClearError(vi)); }
 
 }  // extern "C"

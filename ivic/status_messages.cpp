@@ -69,13 +69,14 @@ constexpr std::array kMessages{
     StatusMessage{S(0xBFFA000Du), "Attribute is read-only."},
     StatusMessage{S(0xBFFA000Eu), "Attribute is write-only."},
     StatusMessage{S(0xBFFA1190u), "Invalid session handle."},
+    StatusMessage{S(0xBFFA1191u), "The session is not locked by the calling thread."},
     StatusMessage{S(0x3FFA0065u), "ID Query is not supported by this instrument."},
     StatusMessage{S(0x3FFA0066u), "Reset is not supported by this instrument."},
     StatusMessage{S(0x3FFA0067u), "Self test is not supported by this instrument."},
     StatusMessage{S(0x3FFA0068u), "Error query is not supported by this instrument."},
     StatusMessage{S(0x3FFA0069u), "Firmware revision query is not supported by this instrument."},
 };
-static_assert(kMessages.size() == 63);
+static_assert(kMessages.size() == 64);
 
 }  // namespace
 

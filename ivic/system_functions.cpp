@@ -38,7 +38,7 @@ ViStatus kvx_DigitalIOQueryChannelLimitEvent(ViSession vi, ViInt32 Channel, ViIn
                                              ViInt16 RetVal[], ViInt32* RetValActualSize) noexcept {
     Frame f(vi);
     f.Require(RetValActualSize, "RetValActualSize");
-    OutArray<ViInt16> masks(RetValBufferSize, RetVal, RetValActualSize);
+    OutArray<ViInt16> masks("RetVal", RetValBufferSize, RetVal, RetValActualSize);
     return f.Call<IKelvixDigitalIO>(
         [&](IKelvixDigitalIO* d) { return d->QueryChannelLimitEvents(Channel, masks.Addr()); }, masks);
 }

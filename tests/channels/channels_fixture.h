@@ -13,6 +13,7 @@
 #include "com/kelvix.h"
 #include "com/repcaps.h"
 #include "emulator/kvxhw_emu.h"
+#include "ivic/message_codes.h"
 #include "registration/module_exports.h"
 
 namespace kvx::test {
@@ -121,7 +122,7 @@ protected:
         }
         return out;
     }
-    static void Fail(const char* function, int count = 1, ViStatus status = static_cast<ViStatus>(0xBFFC090C)) {
+    static void Fail(const char* function, int count = 1, ViStatus status = KVXHW_ERROR_INVALID_VALUE) {
         ASSERT_EQ(kvxhw_emu_fail(kResource, function, status, count), 0);
     }
 
@@ -129,9 +130,9 @@ protected:
     ComPtr<IIviDriver> driver_;
 };
 
-inline constexpr HRESULT kWrappedError = static_cast<HRESULT>(0x80044218);
-inline constexpr HRESULT kInvalidValue = static_cast<HRESULT>(0x80047010);
-inline constexpr HRESULT kUnexpectedResponse = static_cast<HRESULT>(0x80047059);
-inline constexpr HRESULT kNullPointerError = static_cast<HRESULT>(0x80047058);
+inline constexpr HRESULT kWrappedError = E_KELVIX_WRAPPED_DRIVER_ERROR;
+inline const HRESULT kInvalidValue = MessageHresult(MessageId::InvalidValue);
+inline const HRESULT kUnexpectedResponse = MessageHresult(MessageId::UnexpectedResponse);
+inline const HRESULT kNullPointerError = MessageHresult(MessageId::NullPointer);
 
 }  // namespace kvx::test

@@ -120,9 +120,9 @@ TEST_F(ChannelsSimulatedTest, ItemResolvesChannelNames) {
         {"  channel5\t", S_OK, "Channel5", 5},
         {"CHANNEL50", S_OK, "Channel50", 50},
         {"Channel!!Channel7", S_OK, "Channel7", 7},
-        {"Channel51", static_cast<HRESULT>(0x80047067), nullptr, 0},
-        {"", static_cast<HRESULT>(0x80047067), nullptr, 0},
-        {"Channel05", static_cast<HRESULT>(0x80047067), nullptr, 0},
+        {"Channel51", MessageHresult(MessageId::UnknownPhysicalIdentifier), nullptr, 0},
+        {"", MessageHresult(MessageId::UnknownPhysicalIdentifier), nullptr, 0},
+        {"Channel05", MessageHresult(MessageId::UnknownPhysicalIdentifier), nullptr, 0},
     };
     for (const Case& c : cases) {
         ComPtr<IKelvixChannel> one;
@@ -167,11 +167,11 @@ TEST_F(ChannelsSimulatedTest, InstancesOfAClosedSessionRefuseCalls) {
     auto c = Channel(3);
     ASSERT_EQ(driver_->Close(), S_OK);
     double range = 0;
-    EXPECT_EQ(c->get_Range(&range), static_cast<HRESULT>(0x8004701D));
-    EXPECT_EQ(c->put_Enabled(VARIANT_TRUE), static_cast<HRESULT>(0x8004701D));
+    EXPECT_EQ(c->get_Range(&range), MessageHresult(MessageId::NotInitialized));
+    EXPECT_EQ(c->put_Enabled(VARIANT_TRUE), MessageHresult(MessageId::NotInitialized));
     com::SafeArrayHolder a = ChannelArray({1});
     SAFEARRAY* p = a.Get();
-    EXPECT_EQ(Channels()->Configure(&p), static_cast<HRESULT>(0x8004701D));
+    EXPECT_EQ(Channels()->Configure(&p), MessageHresult(MessageId::NotInitialized));
 }
 
 }  // namespace

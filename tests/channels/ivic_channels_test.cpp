@@ -99,7 +99,7 @@ TEST_F(IvicChannelsTest, RefusalsComeBackWithTheirSessionError) {
         if (std::string(c.function) == "kvxhw_set_scanlist") continue;  // the scan list skips bad numbers
         ViInt32 channels[] = {2, 52};
         kvxhw_emu_clear_log(kLiveResource);
-        EXPECT_EQ(c.call(vi_, 2, channels), static_cast<ViStatus>(0xBFFA0010)) << c.name;
+        EXPECT_EQ(c.call(vi_, 2, channels), KVX_ERROR_INVALID_VALUE) << c.name;
         const SessionErrorRecord e = ErrorOf(vi_);
         EXPECT_NE(e.text.find("Invalid value '52'"), std::string::npos) << c.name << ": " << e.text;
         EXPECT_NE(e.text.find("parameter 'Channels'"), std::string::npos) << c.name;
@@ -114,7 +114,7 @@ TEST_F(IvicChannelsTest, NullListsAndNegativeSizesNeverReachTheLibrary) {
         kvxhw_emu_clear_log(kLiveResource);
         EXPECT_EQ(c.call(vi_, 3, nullptr), KVX_ERROR_UNMAPPED) << c.name;
         ViInt32 channels[] = {1};
-        EXPECT_EQ(c.call(vi_, -1, channels), static_cast<ViStatus>(0xBFFA0010)) << c.name;
+        EXPECT_EQ(c.call(vi_, -1, channels), KVX_ERROR_INVALID_VALUE) << c.name;
         EXPECT_EQ(ErrorOf(vi_).text, "Invalid value (-1) for parameter ChannelsBufferSize.") << c.name;
         EXPECT_EQ(LibraryCalls("*"), 0) << c.name;
     }

@@ -41,7 +41,7 @@ TEST_F(AttributeConcurrencyTest, ThreadsShareOneSessionAndTheTable) {
         if (kvx_GetAttributeViBoolean(vi, "", KVX_ATTR_SIMULATE, &simulate) != VI_SUCCESS || simulate != VI_TRUE)
             ++wrong;
         ViInt32 dummy = 0;
-        if (kvx_GetAttributeViInt32(vi, "", 1150044, &dummy) != static_cast<ViStatus>(0xBFFA000Cu)) ++wrong;
+        if (kvx_GetAttributeViInt32(vi, "", 1150044, &dummy) != KVX_ERROR_INVALID_ATTRIBUTE) ++wrong;
         // Each thread owns one channel of the shared session.
         const std::string channel = "Channel" + std::to_string(t);
         for (int i = 0; i < kRounds; ++i) {

@@ -11,10 +11,10 @@
 namespace kvx::test {
 namespace {
 
-constexpr ViStatus kUnknownAttribute = static_cast<ViStatus>(0xBFFA000Cu);
-constexpr ViStatus kWrongType = static_cast<ViStatus>(0xBFFA0015u);
-constexpr ViStatus kReadOnly = static_cast<ViStatus>(0xBFFA000Du);
-constexpr ViStatus kWriteOnly = static_cast<ViStatus>(0xBFFA000Eu);
+constexpr ViStatus kUnknownAttribute = KVX_ERROR_INVALID_ATTRIBUTE;
+constexpr ViStatus kWrongType = KVX_ERROR_INVALID_TYPE;
+constexpr ViStatus kReadOnly = KVX_ERROR_ATTRIBUTE_NOT_WRITABLE;
+constexpr ViStatus kWriteOnly = KVX_ERROR_ATTRIBUTE_NOT_READABLE;
 
 class AttributeTest : public IvicTest {
 protected:

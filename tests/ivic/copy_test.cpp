@@ -9,6 +9,7 @@
 
 #include "ivic/copy.h"
 #include "ivic/status.h"
+#include "message_codes.h"
 #include "support.h"
 
 extern "C" int kvx_c_client_error_message(ViStatus code, ViChar* text);
@@ -161,9 +162,9 @@ void PublishErrorInfo(const char16_t* description) {
 
 TEST(StatusConversionTest, MovesTheErrorDescriptionIntoTheSessionRecord) {
     PublishErrorInfo(u"Kelvix: Unknown channel name.");
-    EXPECT_EQ(ivic::ConvertStatus(0, static_cast<HRESULT>(0x80047020u)), St(0xBFFA0020));
+    EXPECT_EQ(ivic::ConvertStatus(0, MessageHresult(MessageId::UnknownChannelName)), KVX_ERROR_UNKNOWN_CHANNEL_NAME);
     const SessionErrorRecord e = ErrorOf(0);
-    EXPECT_EQ(e.code, St(0xBFFA0020));
+    EXPECT_EQ(e.code, KVX_ERROR_UNKNOWN_CHANNEL_NAME);
     EXPECT_EQ(e.text, "Kelvix: Unknown channel name.");
     com::ComPtr<IErrorInfo> left;
     EXPECT_EQ(GetErrorInfo(0, left.GetAddressOf()), S_FALSE) << "the error information was consumed";
@@ -173,35 +174,53 @@ TEST(StatusConversionTest, MovesTheErrorDescriptionIntoTheSessionRecord) {
     EXPECT_EQ(ErrorOf(0).code, VI_SUCCESS);
     EXPECT_EQ(GetErrorInfo(0, left.ReleaseAndGetAddressOf()), S_OK) << "success touches nothing";
 
-    EXPECT_EQ(ivic::ConvertStatus(0, S_FALSE), kUnmappedStatus);
-    EXPECT_EQ(ErrorOf(0).code, VI_SUCCESS) << "without error information no record is written";
+    ASSERT_EQ(SetErrorInfo(0, nullptr), S_OK);
+
+    // Without error information a failure still has a text: the general one
+    // of its status, or one naming a COM status that has no counterpart.
+    const struct {
+        HRESULT hr;
+        ViStatus status;
+        const char* text;
+    } undescribed[] = {
+        {S_FALSE, kUnmappedStatus, "The driver answered COM status 0x00000001 without a description."},
+        {E_NOTIMPL, kUnmappedStatus,
+         "The driver answered COM status 0x80004001 without a description."},
+        {MessageHresult(MessageId::UnknownChannelName), KVX_ERROR_UNKNOWN_CHANNEL_NAME, "Unknown channel name."},
+    };
+    for (const auto& c : undescribed) {
+        EXPECT_EQ(ivic::ConvertStatus(0, c.hr), c.status) << c.text;
+        const SessionErrorRecord r = ErrorOf(0);
+        EXPECT_EQ(r.code, c.status);
+        EXPECT_EQ(r.text, c.text);
+    }
 }
 
 TEST(ErrorMessageTest, GivesTheTextOfAStatus) {
     const struct {
-        std::uint32_t status;
+        ViStatus status;
         const char* text;
     } cases[] = {
-        {0xBFFA001D, "A connection to the instrument has not been established."},
-        {0x00000000, "Success."},
-        {0xBFFA0010, "Invalid value (%1) for method %2, parameter %3."},
-        {0xBFFA1190, "Invalid session handle."},
-        {0x3FFA0069, "Firmware revision query is not supported by this instrument."},
-        {0xBFFA4218, "Error in call to wrapped driver: ViStatus = %1. %2"},
-        {0x12345678, ""},
-        {0xBFFA0005, ""},
+        {KVX_ERROR_NOT_INITIALIZED, "A connection to the instrument has not been established."},
+        {VI_SUCCESS, "Success."},
+        {KVX_ERROR_INVALID_VALUE, "Invalid value (%1) for method %2, parameter %3."},
+        {KVX_ERROR_INVALID_SESSION_HANDLE, "Invalid session handle."},
+        {KVX_WARN_REVISION_QUERY_NOT_SUPPORTED, "Firmware revision query is not supported by this instrument."},
+        {KVX_ERROR_WRAPPED_DRIVER_ERROR, "Error in call to wrapped driver: ViStatus = %1. %2"},
+        {St(0x12345678), ""},  // codes no function returns
+        {St(0xBFFA0005), ""},
     };
     for (const auto& c : cases) {
         ViChar message[256] = "untouched";
-        EXPECT_EQ(kvx_error_message(0, St(c.status), message), VI_SUCCESS) << std::hex << c.status;
+        EXPECT_EQ(kvx_error_message(0, c.status, message), VI_SUCCESS) << std::hex << c.status;
         EXPECT_STREQ(message, c.text);
     }
-    EXPECT_EQ(kvx_error_message(0, St(0xBFFA1190), nullptr), 24) << "no buffer: the size needed";
+    EXPECT_EQ(kvx_error_message(0, KVX_ERROR_INVALID_SESSION_HANDLE, nullptr), 24) << "no buffer: the size needed";
 }
 
 TEST(CHeaderTest, AProgramInCCallsTheDriver) {
     ViChar message[256] = {};
-    EXPECT_EQ(kvx_c_client_error_message(St(0xBFFA0060), message), 0);
+    EXPECT_EQ(kvx_c_client_error_message(KVX_ERROR_RESOURCE_UNKNOWN, message), 0);
     EXPECT_STREQ(message, "Unknown resource.");
 }
 

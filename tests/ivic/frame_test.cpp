@@ -76,10 +76,10 @@ TEST_F(FrameTest, TextResultsAreCopiedWithinTheCallersBuffer) {
 
 TEST_F(FrameTest, AFailedCallReportsTheDriversErrorAndCopiesNothing) {
     ViInt32 untouched = 42;
-    EXPECT_EQ(RefusedWithOutput(vi, &untouched), static_cast<ViStatus>(0xBFFA0013u));
+    EXPECT_EQ(RefusedWithOutput(vi, &untouched), KVX_ERROR_ENUM_VALUE_NOT_SUPPORTED);
     EXPECT_EQ(untouched, 42);
     const SessionErrorRecord e = ErrorOf(vi);
-    EXPECT_EQ(e.code, static_cast<ViStatus>(0xBFFA0013u));
+    EXPECT_EQ(e.code, KVX_ERROR_ENUM_VALUE_NOT_SUPPORTED);
     EXPECT_EQ(e.text.rfind("Kelvix: Does not support this class-compliant feature", 0), 0u) << e.text;
 }
 
@@ -98,7 +98,7 @@ TEST_F(FrameTest, OutputsAreTestedInOrderAndCopiedTogether) {
     EXPECT_EQ(actual, 4);
     EXPECT_EQ(buffer[3], 9);
     // A null buffer fails the array copy after a successful call.
-    EXPECT_EQ(TwoResults(vi, &simulate, 4, nullptr, &actual), static_cast<ViStatus>(0x80000000u));
+    EXPECT_EQ(TwoResults(vi, &simulate, 4, nullptr, &actual), KVX_ERROR_UNMAPPED);
     EXPECT_EQ(actual, 0);
 }
 
@@ -107,14 +107,14 @@ TEST_F(FrameTest, InputFailuresEndTheCallBeforeTheDriverIsContacted) {
     EXPECT_EQ(WithInputs(vi, "text", 2, values), VI_SUCCESS);
     EXPECT_EQ(WithInputs(vi, nullptr, 5, nullptr), VI_SUCCESS) << "null inputs pass as null";
     // An unknown session would fail at the look-up; the conversion fails first.
-    EXPECT_EQ(WithInputs(999999, "text", -2, values), static_cast<ViStatus>(0xBFFA0010u));
-    EXPECT_EQ(WithInputs(vi, "text", -2, values), static_cast<ViStatus>(0xBFFA0010u));
+    EXPECT_EQ(WithInputs(999999, "text", -2, values), KVX_ERROR_INVALID_VALUE);
+    EXPECT_EQ(WithInputs(vi, "text", -2, values), KVX_ERROR_INVALID_VALUE);
     EXPECT_EQ(ErrorOf(vi).text, "Invalid value (-2) for parameter ValuesBufferSize.");
 }
 
 TEST_F(FrameTest, NothingEscapesTheFrame) {
-    EXPECT_EQ(Throwing(vi), static_cast<ViStatus>(0x80000000u));
-    EXPECT_EQ(MissingInterface(vi), static_cast<ViStatus>(0x80000000u));
+    EXPECT_EQ(Throwing(vi), KVX_ERROR_UNMAPPED);
+    EXPECT_EQ(MissingInterface(vi), KVX_ERROR_UNMAPPED);
     EXPECT_EQ(Throwing(0), kInvalidSession);
 }
 

@@ -9,12 +9,15 @@
 
 #include "Kelvix.h"
 #include "ivic/driver_lookup.h"
+#include "message_codes.h"
 #include "support.h"
 
 namespace kvx::test {
 namespace {
 
 constexpr const char* kUnknownInstanceText = "Kelvix: Unknown physical repeated capability selector.";
+// A member the driver does not offer yet answers E_NOTIMPL without a description.
+constexpr const char* kNotBuiltText = "The driver answered COM status 0x80004001 without a description.";
 
 class LxiSyncTest : public IvicTest {
 protected:
@@ -33,15 +36,15 @@ struct Case {
     const char* what;
     std::function<ViStatus(ViSession)> call;
     ViStatus status;
-    const char* text;  // the session error expected; null: none recorded
+    const char* text;  // the session error expected
 };
 
 void Expect(ViSession vi, const std::vector<Case>& cases) {
     for (const Case& c : cases) {
         EXPECT_EQ(c.call(vi), c.status) << c.what;
         const SessionErrorRecord e = ErrorOf(vi);
-        EXPECT_EQ(e.code, c.text != nullptr ? c.status : VI_SUCCESS) << c.what;
-        EXPECT_EQ(e.text, c.text != nullptr ? c.text : "") << c.what;
+        EXPECT_EQ(e.code, c.status) << c.what;
+        EXPECT_EQ(e.text, c.text) << c.what;
     }
 }
 
@@ -66,7 +69,7 @@ TEST_F(LxiSyncTest, NullTimeOutputsEndTheCallBeforeTheDriver) {
 
 // Against the driver: names are expanded and resolved by the collection of
 // each kind. A selection that resolves reaches the instances' Configure,
-// which the driver does not offer yet (unmapped status, no description); one
+// which the driver does not offer yet (unmapped status); one
 // that does not resolve fails with the resolution's own error.
 TEST_F(LxiSyncTest, SelectorsAreExpandedAndResolvedPerCollection) {
     const auto armSource = [](const char* name) {
@@ -76,8 +79,8 @@ TEST_F(LxiSyncTest, SelectorsAreExpandedAndResolvedPerCollection) {
         return [name](ViSession v) { return kvx_IviLxiSync_ConfigureTriggerSource(v, name, 0.5, 1); };
     };
     Expect(vi, {
-                   {"two known names", armSource("LAN0,LXI3"), kUnmapped, nullptr},
-                   {"a range within the sources", armSource("LXI0-LXI2"), kUnmapped, nullptr},
+                   {"two known names", armSource("LAN0,LXI3"), kUnmapped, kNotBuiltText},
+                   {"a range within the sources", armSource("LXI0-LXI2"), kUnmapped, kNotBuiltText},
                    {"a range running past the sources", armSource("LXI5-LXI8"), kUnknownInstance,
                     kUnknownInstanceText},
                    {"an unknown name after a known one", armSource("LAN0,NoSuchSource"), kUnknownInstance,
@@ -86,7 +89,7 @@ TEST_F(LxiSyncTest, SelectorsAreExpandedAndResolvedPerCollection) {
                     "The repeated capability selector is badly-formed."},
                    {"a backward range", triggerSource("LXI2-LXI0"), kInvalidRange,
                     "Invalid range specified in repeated capability selector."},
-                   {"trigger-only sources", triggerSource("INT,ALARM0"), kUnmapped, nullptr},
+                   {"trigger-only sources", triggerSource("INT,ALARM0"), kUnmapped, kNotBuiltText},
                    {"INT is no arm source", armSource("INT"), kUnknownInstance, kUnknownInstanceText},
                });
 }
@@ -95,10 +98,10 @@ TEST_F(LxiSyncTest, AnEmptyNameSelectsOnlyTheSingleAlarm) {
     Expect(vi, {
                    {"arm alarm",
                     [](ViSession v) { return kvx_IviLxiSync_ConfigureArmAlarm(v, "", VI_TRUE, 1, 0.5, 2, 3); },
-                    kUnmapped, nullptr},
+                    kUnmapped, kNotBuiltText},
                    {"trigger alarm",
                     [](ViSession v) { return kvx_IviLxiSync_ConfigureTriggerAlarm(v, "", 1, 0.5, 2, 3); }, kUnmapped,
-                    nullptr},
+                    kNotBuiltText},
                    {"arm source", [](ViSession v) { return kvx_IviLxiSync_ConfigureArmSource(v, "", VI_TRUE, 0); },
                     kUnknownInstance, kUnknownInstanceText},
                    {"trigger source",
@@ -108,14 +111,16 @@ TEST_F(LxiSyncTest, AnEmptyNameSelectsOnlyTheSingleAlarm) {
                     [](ViSession v) { return kvx_IviLxiSync_ConfigureEvent(v, "", 0, "LAN0", "", 0); },
                     kUnknownInstance, kUnknownInstanceText},
                    {"alarm by name", [](ViSession v) { return kvx_IviLxiSync_ConfigureArmAlarm(v, "alarm0", 0, 0, 0, 0, 0); },
-                    kUnmapped, nullptr},
+                    kUnmapped, kNotBuiltText},
                });
 }
 
 // One representative of the members the driver does not offer yet.
 TEST_F(LxiSyncTest, AMemberNotBuiltGivesTheUnmappedStatus) {
     EXPECT_EQ(kvx_IviLxiSync_ClearEventLog(vi), kUnmapped);
-    EXPECT_EQ(ErrorOf(vi).code, VI_SUCCESS) << "the driver gives no description to record";
+    const SessionErrorRecord e = ErrorOf(vi);
+    EXPECT_EQ(e.code, kUnmapped);
+    EXPECT_EQ(e.text, kNotBuiltText) << "the driver gives no description, the C layer names the status";
 }
 
 TEST_F(LxiSyncTest, NamePlaceholdersTouchNothing) {
@@ -254,8 +259,8 @@ TEST_F(WalkTest, TheFirstStatusOtherThanSuccessEndsTheWalk) {
         HRESULT answer;
         ViStatus status;
     } cases[] = {
-        {"an error", static_cast<HRESULT>(0x80043008u), static_cast<ViStatus>(0xBFFA2008u)},
-        {"a warning", static_cast<HRESULT>(0x00047065), static_cast<ViStatus>(0x3FFA0065)},
+        {"an error", MessageHresult(MessageId::AlarmNotDefined), KVX_ERROR_ALARM_NOT_DEFINED},
+        {"a warning", MessageHresult(MessageId::IdQueryNotSupported), KVX_WARN_ID_QUERY_NOT_SUPPORTED},
     };
     for (const auto& c : cases) {
         log.clear();

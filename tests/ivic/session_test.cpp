@@ -153,7 +153,7 @@ TEST_F(IvicSessionTest, TheSessionLockHoldsOffCallsFromOtherThreads) {
 
 TEST_F(IvicSessionTest, ADriverFailureReachesTheSessionRecordWithItsDescription) {
     const ViSession vi = OpenLive();
-    ASSERT_EQ(kvxhw_emu_fail(kLiveResource, "kvxhw_reset", static_cast<ViStatus>(0xBFFC0911u), 1), 0);
+    ASSERT_EQ(kvxhw_emu_fail(kLiveResource, "kvxhw_reset", KVXHW_ERROR_INVALID_POLYNOMIAL, 1), 0);
     EXPECT_EQ(kvx_reset(vi), kWrappedDriverError);
     const SessionErrorRecord e = ErrorOf(vi);
     EXPECT_EQ(e.code, kWrappedDriverError);
@@ -166,9 +166,9 @@ TEST_F(IvicSessionTest, ADriverFailureReachesTheSessionRecordWithItsDescription)
 }
 
 // kvx_close ends the session and its error record even when Close fails,
-// so the failure's text is kept for the calling thread. (A failing library
-// close does not fail Close; a driver object that was closed through COM
-// behind the session's back does.)
+// so the failure's text is kept for the calling thread. Here Close fails
+// because the driver object was closed through COM behind the session's
+// back; a failing library close follows.
 TEST_F(IvicSessionTest, AFailingCloseTellsTheCallingThread) {
     const ViSession vi = OpenLive();
     {
@@ -184,7 +184,7 @@ TEST_F(IvicSessionTest, AFailingCloseTellsTheCallingThread) {
                   S_OK);
         ASSERT_EQ(driver->Close(), S_OK);
     }
-    constexpr auto kNotInitialized = static_cast<ViStatus>(0xBFFA001Du);
+    constexpr auto kNotInitialized = KVX_ERROR_NOT_INITIALIZED;
     ASSERT_EQ(kvx_ClearError(VI_NULL), VI_SUCCESS);
     EXPECT_EQ(kvx_close(vi), kNotInitialized);
     const SessionErrorRecord e = ErrorOf(VI_NULL);
@@ -193,6 +193,34 @@ TEST_F(IvicSessionTest, AFailingCloseTellsTheCallingThread) {
     EXPECT_EQ(kvx_reset(vi), kInvalidSession) << "the session is gone all the same";
     EXPECT_EQ(CanUnloadNow(), S_OK) << "and so is its driver object";
     EXPECT_EQ(LibraryCalls("kvxhw_close"), 1);
+}
+
+// The driver's Close does not fail when the library cannot close its
+// session, but it does describe that failure; kvx_close hands it on with the
+// status the description belongs to, and the session ends all the same.
+TEST_F(IvicSessionTest, AFailingLibraryCloseIsReportedToTheCallingThread) {
+    const struct {
+        ViStatus library;
+        ViStatus expected;
+        const char* textStart;
+    } cases[] = {
+        {KVXHW_ERROR_INVALID_POLYNOMIAL, kWrappedDriverError,
+         "Kelvix: Error in call to wrapped driver: ViStatus = -1074001647. "},
+        {KVXHW_ERROR_ALLOC, KVX_ERROR_OUT_OF_MEMORY, "Kelvix: Could not allocate necessary memory."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.textStart);
+        const ViSession vi = OpenLive();
+        ASSERT_EQ(kvxhw_emu_fail(kLiveResource, "kvxhw_close", c.library, 1), 0);
+        ASSERT_EQ(kvx_ClearError(VI_NULL), VI_SUCCESS);
+        EXPECT_EQ(kvx_close(vi), c.expected);
+        const SessionErrorRecord e = ErrorOf(VI_NULL);
+        EXPECT_EQ(e.code, c.expected);
+        EXPECT_EQ(e.text.rfind(c.textStart, 0), 0u) << e.text;
+        EXPECT_EQ(kvx_reset(vi), kInvalidSession) << "the session is gone all the same";
+        EXPECT_EQ(CanUnloadNow(), S_OK) << "and so is its driver object";
+        kvxhw_emu_reset();
+    }
 }
 
 TEST_F(IvicSessionTest, NullResultPointersEndTheCallBeforeTheInstrument) {

@@ -29,7 +29,11 @@ inline SessionErrorRecord ErrorOf(ViSession vi) {
 
 class IvicTest : public ::testing::Test {
 protected:
-    void SetUp() override { kvxhw_emu_reset(); }
+    // The thread's error record outlives a test; each starts without one.
+    void SetUp() override {
+        kvxhw_emu_reset();
+        kvx_ClearError(VI_NULL);
+    }
     void TearDown() override { kvxhw_emu_reset(); }
 
     static ViSession OpenSimulated() {
@@ -50,15 +54,15 @@ protected:
     PrivateRegistry registry;
 };
 
-inline constexpr ViStatus kInvalidSession = static_cast<ViStatus>(0xBFFA1190u);
-inline constexpr ViStatus kNullPointer = static_cast<ViStatus>(0xBFFA0058u);
-inline constexpr ViStatus kWrappedDriverError = static_cast<ViStatus>(0xBFFA4218u);
-inline constexpr ViStatus kInvalidValue = static_cast<ViStatus>(0xBFFA0010u);
-inline constexpr ViStatus kMethodNotSupported = static_cast<ViStatus>(0xBFFA0011u);
-inline constexpr ViStatus kUnmapped = static_cast<ViStatus>(0x80000000u);
+inline constexpr ViStatus kInvalidSession = KVX_ERROR_INVALID_SESSION_HANDLE;
+inline constexpr ViStatus kNullPointer = KVX_ERROR_NULL_POINTER;
+inline constexpr ViStatus kWrappedDriverError = KVX_ERROR_WRAPPED_DRIVER_ERROR;
+inline constexpr ViStatus kInvalidValue = KVX_ERROR_INVALID_VALUE;
+inline constexpr ViStatus kMethodNotSupported = KVX_ERROR_METHOD_NOT_SUPPORTED;
+inline constexpr ViStatus kUnmapped = KVX_ERROR_UNMAPPED;
 // Repeated-capability selectors.
-inline constexpr ViStatus kInvalidRange = static_cast<ViStatus>(0xBFFA0064u);
-inline constexpr ViStatus kBadlyFormedSelector = static_cast<ViStatus>(0xBFFA0066u);
-inline constexpr ViStatus kUnknownInstance = static_cast<ViStatus>(0xBFFA0067u);
+inline constexpr ViStatus kInvalidRange = KVX_ERROR_INVALID_RANGE_IN_SELECTOR;
+inline constexpr ViStatus kBadlyFormedSelector = KVX_ERROR_BADLY_FORMED_SELECTOR;
+inline constexpr ViStatus kUnknownInstance = KVX_ERROR_UNKNOWN_PHYSICAL_IDENTIFIER;
 
 }  // namespace kvx::test

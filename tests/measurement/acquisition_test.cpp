@@ -49,14 +49,14 @@ TEST_F(AcquisitionTest, InvalidUnitsAreRefusedBeforeAnythingIsSentLiveOrSimulate
         live ? OpenLive() : OpenSimulated();
         ASSERT_EQ(Configure(VARIANT_TRUE, VARIANT_FALSE, 1, VARIANT_TRUE), S_OK);
         ClearLog();
-        EXPECT_EQ(Configure(VARIANT_FALSE, VARIANT_FALSE, 2, VARIANT_FALSE), (HRESULT)0x80047010);
+        EXPECT_EQ(Configure(VARIANT_FALSE, VARIANT_FALSE, 2, VARIANT_FALSE), MessageHresult(MessageId::InvalidValue));
         EXPECT_EQ(TakeErrorInfo().description, InvalidValue("2", "ConfigureFIFOConfiguration", "TemperatureUnits"));
         EXPECT_TRUE(Driver().CjcReportingOn()) << "a refused configuration changes nothing";
         EXPECT_EQ(Calls("*"), 0);
         // A units put goes through the same check (live; simulated puts store anything).
         HRESULT put = Get<IKelvixMeasurement>()->put_TemperatureUnits(static_cast<KelvixTemperatureUnitsEnum>(-1));
         if (live) {
-            EXPECT_EQ(put, (HRESULT)0x80047010);
+            EXPECT_EQ(put, MessageHresult(MessageId::InvalidValue));
             EXPECT_EQ(TakeErrorInfo().description,
                       InvalidValue("-1", "ConfigureFIFOConfiguration", "TemperatureUnits"));
         } else {
@@ -113,7 +113,7 @@ TEST_F(AcquisitionTest, LiveQueryBringsCjcReportingInLineWithTheInstrument) {
     Fail("kvxhw_get_fifo_config", KVXHW_ERROR_INTERNAL);
     ASSERT_EQ(kvxhw_set_fifo_config(Handle(), 0, 0, 1, 1), 0);
     Fifo failed = Query();
-    EXPECT_EQ(failed.hr, (HRESULT)0x80044218);
+    EXPECT_EQ(failed.hr, E_KELVIX_WRAPPED_DRIVER_ERROR);
     EXPECT_EQ(TakeErrorInfo().description, WrappedError(KVXHW_ERROR_INTERNAL));
     EXPECT_EQ(failed.cjc, 7);
     EXPECT_EQ(failed.units, 7);
@@ -123,7 +123,7 @@ TEST_F(AcquisitionTest, LiveQueryBringsCjcReportingInLineWithTheInstrument) {
 TEST_F(AcquisitionTest, AFailedConfigureKeepsCjcReporting) {
     OpenLive();
     Fail("kvxhw_set_fifo_config", KVXHW_ERROR_ACQUISITION_ACTIVE);
-    EXPECT_EQ(Configure(VARIANT_TRUE, VARIANT_FALSE, 1, VARIANT_TRUE), (HRESULT)0x80044218);
+    EXPECT_EQ(Configure(VARIANT_TRUE, VARIANT_FALSE, 1, VARIANT_TRUE), E_KELVIX_WRAPPED_DRIVER_ERROR);
     EXPECT_EQ(TakeErrorInfo().description, WrappedError(KVXHW_ERROR_ACQUISITION_ACTIVE));
     EXPECT_FALSE(Driver().CjcReportingOn());
 }
@@ -166,7 +166,7 @@ TEST_F(AcquisitionTest, ControlMethodsCallTheirLibraryFunction) {
         EXPECT_EQ(Log(), std::string(c.function) + "\n");
         // The library's refusal comes back with its own text.
         Fail(c.function, KVXHW_ERROR_SELFCAL_RUNNING);
-        EXPECT_EQ((m.Get()->*c.call)(), (HRESULT)0x80044218) << c.function;
+        EXPECT_EQ((m.Get()->*c.call)(), E_KELVIX_WRAPPED_DRIVER_ERROR) << c.function;
         EXPECT_EQ(TakeErrorInfo().description, WrappedError(KVXHW_ERROR_SELFCAL_RUNNING));
     }
 }

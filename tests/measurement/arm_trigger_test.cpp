@@ -158,14 +158,14 @@ TEST_F(ArmTriggerTest, AFailedReadOrWriteLeavesTheCacheAsItWas) {
     auto arm = Get<IKelvixArm>();
     VARIANT_BOOL v = 5;
     Fail("kvxhw_get_alarm_enable", KVXHW_ERROR_INTERNAL);
-    EXPECT_EQ(arm->get_Immediate(&v), (HRESULT)0x80044218);
+    EXPECT_EQ(arm->get_Immediate(&v), E_KELVIX_WRAPPED_DRIVER_ERROR);
     EXPECT_EQ(TakeErrorInfo().description, WrappedError(KVXHW_ERROR_INTERNAL));
     EXPECT_FALSE(Driver().SourcesCache(SourceLayer::Arm).Valid());
 
     ASSERT_EQ(arm->get_Immediate(&v), S_OK);  // power-on: immediate
     EXPECT_EQ(v, T);
     Fail("kvxhw_set_alarm_enable", KVXHW_ERROR_INTERNAL);
-    EXPECT_EQ(arm->put_Immediate(F), (HRESULT)0x80044218);
+    EXPECT_EQ(arm->put_Immediate(F), E_KELVIX_WRAPPED_DRIVER_ERROR);
     ClearLog();
     ASSERT_EQ(arm->get_Immediate(&v), S_OK);
     EXPECT_EQ(v, T) << "the cache kept its value";
@@ -185,7 +185,7 @@ TEST_F(ArmTriggerTest, AFailedSourceCallEndsTheRecordExchange) {
 
     ClearLog();
     Fail("kvxhw_set_arm_sourceEx", KVXHW_ERROR_INTERNAL);
-    EXPECT_EQ(arm->put_Immediate(F), (HRESULT)0x80044218);
+    EXPECT_EQ(arm->put_Immediate(F), E_KELVIX_WRAPPED_DRIVER_ERROR);
     EXPECT_EQ(TakeErrorInfo().description, WrappedError(KVXHW_ERROR_INTERNAL));
     EXPECT_EQ(Calls("kvxhw_set_alarm_enable"), 0);
     VARIANT_BOOL timer = 5, immediate = 5;
@@ -198,7 +198,7 @@ TEST_F(ArmTriggerTest, AFailedSourceCallEndsTheRecordExchange) {
     SourceArrays q = SourceArrays::Empty();
     SAFEARRAY* passed = q.busDet.Get();
     timer = immediate = 5;
-    EXPECT_EQ(q.Query(arm.Get(), &timer, &immediate), (HRESULT)0x80044218);
+    EXPECT_EQ(q.Query(arm.Get(), &timer, &immediate), E_KELVIX_WRAPPED_DRIVER_ERROR);
     EXPECT_EQ(Calls("kvxhw_get_alarm_enable"), 0);
     EXPECT_EQ(q.busDet.Get(), passed) << "arrays are replaced only on success";
     EXPECT_EQ(timer, 5);
@@ -271,7 +271,9 @@ TEST_F(ArmTriggerTest, OutOfRangeValuesNameThePropertyAndTheValue) {
     };
     for (const Case& c : cases) {
         HRESULT hr = c.put();
-        EXPECT_EQ(hr, c.description.find("wrapped") != std::string::npos ? (HRESULT)0x80044218 : (HRESULT)0x80047010);
+        const bool wrapped = c.description.find("wrapped") != std::string::npos;
+        EXPECT_EQ(hr, wrapped ? static_cast<HRESULT>(E_KELVIX_WRAPPED_DRIVER_ERROR)
+                              : MessageHresult(MessageId::InvalidValue));
         EXPECT_EQ(TakeErrorInfo().description, c.description);
     }
 }
@@ -311,7 +313,7 @@ TEST_F(ArmTriggerTest, SettingsPassThroughAndTheTimerIntervalIsShared) {
     EXPECT_EQ(delay, 0.125);
     ASSERT_EQ(lxiTrigger->get_TriggerCount(&count), S_OK);
     EXPECT_EQ(count, 7);
-    EXPECT_EQ(lxiTrigger->put_TriggerCount(0), (HRESULT)0x80047010);
+    EXPECT_EQ(lxiTrigger->put_TriggerCount(0), MessageHresult(MessageId::InvalidValue));
     EXPECT_EQ(TakeErrorInfo().description, InvalidValue("0", "put_TriggerCount", "val"));
 }
 

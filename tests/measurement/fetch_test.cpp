@@ -64,7 +64,7 @@ TEST_F(FetchTest, NegativeCountsAreRefusedBeforeAnythingElse) {
     };
     for (const Case& c : cases) {
         Fetched f = Run(c.method, c.requested, c.maxTime);
-        EXPECT_EQ(f.hr, (HRESULT)0x80047010);
+        EXPECT_EQ(f.hr, MessageHresult(MessageId::InvalidValue));
         EXPECT_EQ(TakeErrorInfo().description, c.description);
         EXPECT_FALSE(f.samples);
     }
@@ -77,7 +77,7 @@ TEST_F(FetchTest, RequestsBeyondASigned32BitCountAreRefusedWithoutReading) {
     ClearLog();
     // 35791395 x 60 = 2147483700 samples, just past the limit.
     Fetched f = Run(Method::FetchEx, 35791395, 0);
-    EXPECT_EQ(f.hr, (HRESULT)0x80047010);
+    EXPECT_EQ(f.hr, MessageHresult(MessageId::InvalidValue));
     EXPECT_EQ(TakeErrorInfo().description,
               InvalidValue("35791395", "FetchEx", "RequestedScans") +
                   "\r\n35791395 scans of 60 values need 2147483700 samples, more than one array can hold "
@@ -198,7 +198,7 @@ TEST_F(FetchTest, ArraysPassedInAreReplacedOnlyOnSuccess) {
     auto m = Get<IKelvixMeasurement2>();
 
     Fail("kvxhw_read_fifo", KVXHW_ERROR_INTERNAL);
-    EXPECT_EQ(m->FetchEx(1, 1, &seconds, &fractions, &samples, &actual, &scans), (HRESULT)0x80044218);
+    EXPECT_EQ(m->FetchEx(1, 1, &seconds, &fractions, &samples, &actual, &scans), E_KELVIX_WRAPPED_DRIVER_ERROR);
     EXPECT_EQ(TakeErrorInfo().description, WrappedError(KVXHW_ERROR_INTERNAL));
     EXPECT_EQ(fractions, shared);
     EXPECT_EQ(samples, shared);
@@ -231,7 +231,7 @@ TEST_F(FetchTest, AScanListChangedBehindTheDriverIsReportedNotMisplaced) {
     ASSERT_EQ(kvxhw_mark_channels_as_known_bad(Handle(), &bad, 1), 0);  // the instrument drops it
     Acquire(2);
     Fetched f = Run(Method::FetchEx, 2, 1);
-    EXPECT_EQ(f.hr, (HRESULT)0x80047059);
+    EXPECT_EQ(f.hr, MessageHresult(MessageId::UnexpectedResponse));
     EXPECT_NE(TakeErrorInfo().description.find("delivered 2 scans with 4 readings"), std::string::npos);
     EXPECT_FALSE(f.samples);
     // The next fetch learns the list afresh.

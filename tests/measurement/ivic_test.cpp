@@ -87,7 +87,7 @@ TEST_F(MeasurementCTest, FifoConfigurationAndSourcesRoundTrip) {
     EXPECT_EQ(timestamp, VI_FALSE);
     EXPECT_EQ(units, KVX_VAL_TEMPERATURE_UNITS_FAHRENHEIT);
     EXPECT_EQ(blocking, VI_TRUE);
-    EXPECT_EQ(kvx_ConfigureFIFOConfiguration(vi_, 0, 0, 3, 0), (ViStatus)0xBFFA0010);
+    EXPECT_EQ(kvx_ConfigureFIFOConfiguration(vi_, 0, 0, 3, 0), KVX_ERROR_INVALID_VALUE);
     EXPECT_EQ(Error(), "Kelvix: Invalid value '3' for method 'ConfigureFIFOConfiguration', parameter 'TemperatureUnits'.");
 
     ViInt32 busDet[] = {KVX_VAL_DETECTION_FALL, KVX_VAL_DETECTION_HIGH};
@@ -140,25 +140,22 @@ TEST_F(MeasurementCTest, FetchFillsEachBufferWithThePrefixThatFits) {
     constexpr double kUntouched = -7.5;
     struct Case {
         ViInt32 samplesSize;
-        bool nullSamples;
         ViInt32 expectedActual;
-        ViStatus expectedStatus;
     } cases[] = {
-        {30, false, 30, VI_SUCCESS},                 // exactly the array
-        {40, false, 30, VI_SUCCESS},                 // larger: the rest is left alone
-        {20, false, 20, VI_SUCCESS},                 // ends inside scan 1's CJC values
-        {16, false, 16, VI_SUCCESS},                 // ends after scan 1's first reading
-        {0, false, 0, VI_SUCCESS},                   // nothing wanted
-        {-3, false, 0, VI_SUCCESS},                  // a negative size takes nothing
-        {8, true, 0, KVX_ERROR_UNMAPPED},            // no buffer: the copy fails, the rest is delivered
+        {30, 30},  // exactly the array
+        {40, 30},  // larger: the rest is left alone
+        {20, 20},  // ends inside scan 1's CJC values
+        {16, 16},  // ends after scan 1's first reading
+        {0, 0},    // nothing wanted
+        {-3, 0},   // a negative size takes nothing
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.samplesSize);
         std::vector<double> seconds(1, kUntouched), fractions(3, kUntouched), samples(40, kUntouched);
         ViInt32 nSec = -1, nFrac = -1, nSamples = -1, actual = -1, scans = -1;
-        ViStatus st = kvx_FetchEx(sim, 0, 2, 1, seconds.data(), &nSec, 3, fractions.data(), &nFrac, c.samplesSize,
-                                  c.nullSamples ? nullptr : samples.data(), &nSamples, &actual, &scans);
-        EXPECT_EQ(st, c.expectedStatus);
+        EXPECT_EQ(kvx_FetchEx(sim, 0, 2, 1, seconds.data(), &nSec, 3, fractions.data(), &nFrac, c.samplesSize,
+                              samples.data(), &nSamples, &actual, &scans),
+                  VI_SUCCESS);
         EXPECT_EQ(scans, 2);
         EXPECT_EQ(actual, 30);
         EXPECT_EQ(nSec, 1);
@@ -192,7 +189,7 @@ TEST_F(MeasurementCTest, FetchRefusesANegativeSizeOfABufferItStartsFrom) {
         ViInt32 nSec = -1, nFrac = -1, nSamples = -1, actual = -1, scans = -1;
         EXPECT_EQ(kvx_Fetch(vi_, 1, c.secondsSize, seconds.data(), &nSec, c.fractionsSize, fractions.data(), &nFrac,
                             c.samplesSize, samples.data(), &nSamples, &actual, 0, &scans),
-                  (ViStatus)0xBFFA0010)
+                  KVX_ERROR_INVALID_VALUE)
             << c.error;
         EXPECT_EQ(Error(), c.error);
         EXPECT_EQ(samples, std::vector<double>(4, 3.0));
@@ -200,6 +197,78 @@ TEST_F(MeasurementCTest, FetchRefusesANegativeSizeOfABufferItStartsFrom) {
         EXPECT_EQ(scans, -1);
     }
     EXPECT_EQ(Calls("kvxhw_read_fifo"), 0);
+}
+
+// A scan read out of the FIFO cannot be put back, so a fetch with a buffer
+// missing is refused before the instrument is asked; the scans stay for a
+// fetch that can take them. A size of 0 does not excuse a null buffer: the
+// copy into it would fail all the same, after the scans were gone.
+TEST_F(MeasurementCTest, FetchWithANullBufferLeavesTheScansInTheFifo) {
+    ViInt32 list[] = {1, 2, 5};
+    ASSERT_EQ(kvx_ConfigureChannels(vi_, 3, list), VI_SUCCESS);
+    ViInt32 none[1] = {0};
+    ViBoolean off[1] = {VI_FALSE};
+    ASSERT_EQ(kvx_ConfigureTriggerSources(vi_, 0, none, 0, off, 0, none, 0, off, 0, none, 0, off, VI_TRUE, VI_FALSE),
+              VI_SUCCESS);
+    ASSERT_EQ(kvx_SetAttributeViInt32(vi_, "", KVX_ATTR_LXISYNC_TRIGGER_COUNT, 4), VI_SUCCESS) << Error();
+    ASSERT_EQ(kvx_SetAttributeViReal64(vi_, "", KVX_ATTR_TRIGGER_TIMER_INTERVAL, 0.25), VI_SUCCESS) << Error();
+    ASSERT_EQ(kvx_MeasurementInitiate(vi_), VI_SUCCESS);
+    ASSERT_EQ(kvxhw_emu_advance(kResource, 2.0), 0);
+    ViInt32 held = 0;
+    ASSERT_EQ(kvx_GetAttributeViInt32(vi_, "", KVX_ATTR_SCAN_COUNT, &held), VI_SUCCESS);
+    ASSERT_EQ(held, 4);
+    kvxhw_emu_clear_log(kResource);
+
+    using Fetch = std::function<ViStatus(ViInt32, double*, ViInt32, double*, ViInt32, double*, ViInt32*)>;
+    const struct {
+        const char* name;
+        Fetch fetch;
+    } functions[] = {
+        {"kvx_Fetch",
+         [&](ViInt32 ns, double* s, ViInt32 nf, double* f, ViInt32 nv, double* v, ViInt32* count) {
+             ViInt32 a, b, c, actual;
+             return kvx_Fetch(vi_, 2, ns, s, &a, nf, f, &b, nv, v, &c, &actual, 0, count);
+         }},
+        {"kvx_FetchEx",
+         [&](ViInt32 ns, double* s, ViInt32 nf, double* f, ViInt32 nv, double* v, ViInt32* count) {
+             ViInt32 a, b, c, actual;
+             return kvx_FetchEx(vi_, 0, 2, ns, s, &a, nf, f, &b, nv, v, &c, &actual, count);
+         }},
+        {"kvx_FetchOTDEx",
+         [&](ViInt32 ns, double* s, ViInt32 nf, double* f, ViInt32 nv, double* v, ViInt32* count) {
+             ViInt32 a, b, c, actual;
+             return kvx_FetchOTDEx(vi_, 0, 2, ns, s, &a, nf, f, &b, nv, v, &c, &actual, count);
+         }},
+    };
+    double sec[8], frac[8], samples[64];
+    const struct {
+        double *s, *f, *v;
+        ViInt32 size;
+        const char* parameter;
+    } buffers[] = {
+        {nullptr, frac, samples, 8, "StartTimesSeconds"},
+        {sec, nullptr, samples, 8, "StartTimesFractions"},
+        {sec, frac, nullptr, 64, "Samples"},
+        {sec, frac, nullptr, 0, "Samples"},
+        {nullptr, nullptr, nullptr, 0, "StartTimesSeconds"},  // the first in parameter order
+    };
+    for (const auto& fn : functions) {
+        for (const auto& b : buffers) {
+            SCOPED_TRACE(testing::Message() << fn.name << " without " << b.parameter << ", size " << b.size);
+            ViInt32 scans = -1;
+            EXPECT_EQ(fn.fetch(b.s == nullptr ? b.size : 8, b.s, b.f == nullptr ? b.size : 8, b.f,
+                               b.v == nullptr ? b.size : 64, b.v, &scans),
+                      KVX_ERROR_NULL_POINTER);
+            EXPECT_EQ(Error(), std::string("Parameter ") + b.parameter + " is VI_NULL.");
+            EXPECT_EQ(scans, -1);
+        }
+    }
+    EXPECT_EQ(Calls("*"), 0);
+    ASSERT_EQ(kvx_GetAttributeViInt32(vi_, "", KVX_ATTR_SCAN_COUNT, &held), VI_SUCCESS);
+    EXPECT_EQ(held, 4);
+    ViInt32 scans = 0;
+    EXPECT_EQ(functions[1].fetch(8, sec, 8, frac, 64, samples, &scans), VI_SUCCESS);
+    EXPECT_EQ(scans, 2);
 }
 
 TEST_F(MeasurementCTest, FailedFetchLeavesTheCallersBuffersAlone) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../core/support.h"
+#include "../ivic/message_codes.h"
 #include "com/kelvix.h"
 #include "emulator/kvxhw_emu.h"
 
