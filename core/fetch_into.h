@@ -64,7 +64,7 @@ public:
             void* argsEx[] = {&MaxTimeSeconds, &RequestedScans, &none[0], &none[1], &none[2], ActualSamples, val};
             frame.OpenTrace(*info, Member == KvxFetchMemberFetch ? args : argsEx);
         }
-        hr = Invoke([&]() -> HRESULT {
+        hr = Guarded([&]() -> HRESULT {
             return static_cast<T*>(this)->IKelvixFetchInto_FetchInto(Member, MaxTimeSeconds, RequestedScans,
                                                                      StartTimesSeconds, StartTimesFractions, Samples,
                                                                      ActualSamples, val);

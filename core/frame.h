@@ -12,10 +12,10 @@
 // Nothing here throws or allocates on the way of a call; the destructor
 // undoes exactly what the constructor did, on every path.
 
+#include <kvxcom/guard.hpp>
 #include <kvxcom/kvxcom.h>
 
 #include <cstdint>
-#include <new>
 #include <string_view>
 
 #include "core/node.h"
@@ -74,18 +74,6 @@ private:
     CNode* context_;  // whose lock order and call-context stack this call uses
     bool pushed_;
 };
-
-// Runs a member's implementation; an exception that escapes it ends here.
-template <class F>
-HRESULT Invoke(F&& f) noexcept {
-    try {
-        return f();
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    } catch (...) {
-        return E_UNEXPECTED;
-    }
-}
 
 // ---- the simulated path ---------------------------------------------------
 

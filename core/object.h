@@ -4,6 +4,7 @@
 // map that QueryInterface searches, and the creation wrappers (plain and
 // aggregated) that supply IUnknown for every interface of a class at once.
 
+#include <kvxcom/guard.hpp>
 #include <kvxcom/kvxcom.h>
 
 #include <atomic>
@@ -140,15 +141,15 @@ HRESULT CreateComObject(IUnknown* outer, REFIID riid, void** ppv) noexcept {
     *ppv = nullptr;
     if (outer != nullptr && riid != IID_IUnknown) return CLASS_E_NOAGGREGATION;
     IUnknown* unk = nullptr;
-    try {
+    const HRESULT made = Guarded([&]() -> HRESULT {
         if (outer != nullptr) {
             unk = new CComAggObject<Base>(outer);
         } else {
             unk = static_cast<IUnknown*>(static_cast<ISupportErrorInfo*>(new CComObject<Base>()));
         }
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
+        return S_OK;
+    });
+    if (FAILED(made)) return made;
     unk->AddRef();
     HRESULT hr = unk->QueryInterface(riid, ppv);
     unk->Release();

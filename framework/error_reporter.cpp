@@ -1,9 +1,10 @@
 #include "framework/error_reporter.h"
 
+#include <kvxcom/guard.hpp>
+
 #include <new>
 #include <string>
 
-#include "framework/guarded.h"
 #include "framework/value_text.h"
 
 namespace kvx {
@@ -30,7 +31,7 @@ HRESULT IErrorReporter::InvalidValueBool(CurrentMethodTag, std::string_view para
 
 HRESULT IErrorReporter::InvalidValueInt(std::string_view method, std::string_view param, std::int64_t value,
                                         const char* format, std::string_view extra) noexcept {
-    return Guarded([&] { return InvalidValue(method, param, FormatIntegerValue(value, format), extra); });
+    return com::Guarded([&] { return InvalidValue(method, param, FormatIntegerValue(value, format), extra); });
 }
 
 HRESULT IErrorReporter::InvalidValueInt(CurrentMethodTag, std::string_view param, std::int64_t value,
@@ -40,7 +41,7 @@ HRESULT IErrorReporter::InvalidValueInt(CurrentMethodTag, std::string_view param
 
 HRESULT IErrorReporter::InvalidValueReal(std::string_view method, std::string_view param, double value,
                                          const char* format, std::string_view extra) noexcept {
-    return Guarded([&] { return InvalidValue(method, param, FormatRealValue(value, format), extra); });
+    return com::Guarded([&] { return InvalidValue(method, param, FormatRealValue(value, format), extra); });
 }
 
 HRESULT IErrorReporter::InvalidValueReal(CurrentMethodTag, std::string_view param, double value, const char* format,
@@ -66,7 +67,7 @@ HRESULT IErrorReporter::PropertyNotSupported(CurrentMethodTag, std::string_view 
 
 HRESULT IErrorReporter::EnumValueNotSupported(std::int32_t value, std::string_view param, std::string_view method,
                                               std::string_view extra) noexcept {
-    return Guarded([&] {
+    return com::Guarded([&] {
         return ReportWithExtra(MessageId::EnumValueNotSupported, extra, {FormatIntegerValue(value), param, method});
     });
 }
@@ -86,7 +87,7 @@ HRESULT IErrorReporter::ModelNotSupported(std::string_view feature, std::string_
 
 HRESULT IErrorReporter::InvalidArraySize(std::int64_t size, std::string_view method, std::string_view param,
                                          std::string_view extra) noexcept {
-    return Guarded([&] {
+    return com::Guarded([&] {
         return ReportWithExtra(MessageId::InvalidInputArraySize, extra, {FormatIntegerValue(size), method, param});
     });
 }

@@ -1,17 +1,17 @@
 // The typed operations that read COM data: UTF-16 values and the thread's
 // current error information.
 #include <kvxcom/comptr.hpp>
+#include <kvxcom/guard.hpp>
 
 #include <string>
 
 #include "framework/error_reporter.h"
-#include "framework/guarded.h"
 
 namespace kvx {
 
 HRESULT IErrorReporter::InvalidValueWide(std::string_view method, std::string_view param, const char16_t* value,
                                          std::string_view extra) noexcept {
-    return Guarded([&] {
+    return com::Guarded([&] {
         std::string text = value == nullptr ? std::string() : com::Utf16ToUtf8(value);
         return InvalidValue(method, param, text, extra);
     });
@@ -23,7 +23,7 @@ HRESULT IErrorReporter::InvalidValueWide(CurrentMethodTag, std::string_view para
 }
 
 HRESULT IErrorReporter::IoMessage(MessageId id, std::string_view extra) noexcept {
-    return Guarded([&] {
+    return com::Guarded([&] {
         // Taking the error information clears it; the report publishes anew.
         std::string description;
         com::ComPtr<IErrorInfo> info;

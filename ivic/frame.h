@@ -53,6 +53,7 @@
 
 #include <ivi/ivisession.h>
 #include <kvxcom/comptr.hpp>
+#include <kvxcom/guard.hpp>
 
 #include <new>
 #include <string_view>
@@ -110,14 +111,7 @@ public:
     template <class Itf, class Fn, class... Outs>
     ViStatus Invoke(Itf* itf, Fn&& fn, Outs&... outs) noexcept {
         if (failed()) return status_;
-        HRESULT hr;
-        try {
-            hr = fn(itf);
-        } catch (const std::bad_alloc&) {
-            hr = E_OUTOFMEMORY;
-        } catch (...) {
-            hr = E_UNEXPECTED;
-        }
+        const HRESULT hr = com::Guarded([&]() -> HRESULT { return fn(itf); });
         const ViStatus st = Convert(hr);
         if (st < 0) return st;
         ViStatus copied = VI_SUCCESS;

@@ -340,7 +340,7 @@ const KVXTYPELIBDESC& TypeLibDescriptor() noexcept;
         else:
             o.append("        if (frame.Tracing()) frame.OpenTrace(kInfo, nullptr);\n")
         call_args = ", ".join(p.name for p in m.params)
-        impl = f"kvx::com::Invoke([&]() -> HRESULT {{ return static_cast<T*>(this)->{itf.name}_{m.cxx_name}({call_args}); }})"
+        impl = f"kvx::com::Guarded([&]() -> HRESULT {{ return static_cast<T*>(this)->{itf.name}_{m.cxx_name}({call_args}); }})"
         if r.child:
             rv = m.params[-1]
             impl = (f"static_cast<T*>(this)->QueryChildInterface(IID_{rv.base}, "

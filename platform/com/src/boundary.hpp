@@ -1,33 +1,15 @@
 // Keeps C++ exceptions (allocation failures) from crossing the C/COM
-// boundary: every exported function runs its body through one of these.
+// boundary: every exported function runs its body through the guard.
 #pragma once
 
-#include <kvxcom/kvxcom.h>
-
-#include <new>
+#include <kvxcom/guard.hpp>
 
 namespace kvx::com {
 
-template <class F>
-HRESULT GuardHr(F&& body) noexcept {
-    try {
-        return body();
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    } catch (...) {
-        return E_UNEXPECTED;
-    }
-}
-
+// The registry functions answer Win32 error codes instead of HRESULTs.
 template <class F>
 LONG GuardLong(F&& body) noexcept {
-    try {
-        return body();
-    } catch (const std::bad_alloc&) {
-        return ERROR_OUTOFMEMORY;
-    } catch (...) {
-        return ERROR_REGISTRY_IO_FAILED;
-    }
+    return GuardedAs<LONG>(ERROR_OUTOFMEMORY, ERROR_REGISTRY_IO_FAILED, static_cast<F&&>(body));
 }
 
 }  // namespace kvx::com

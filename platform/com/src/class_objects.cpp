@@ -75,7 +75,7 @@ extern "C" {
 
 KVXCOM_API HRESULT CoRegisterClassObject(REFCLSID rclsid, IUnknown* pUnk, DWORD dwClsContext, DWORD,
                                          LPDWORD lpdwRegister) {
-    return GuardHr([&]() -> HRESULT {
+    return Guarded([&]() -> HRESULT {
         if (pUnk == nullptr || lpdwRegister == nullptr) return E_INVALIDARG;
         *lpdwRegister = 0;
         if (!ThreadCanUseCom()) return CO_E_NOTINITIALIZED;
@@ -110,7 +110,7 @@ KVXCOM_API HRESULT CoRevokeClassObject(DWORD dwRegister) {
 }
 
 KVXCOM_API HRESULT CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, COSERVERINFO*, REFIID riid, LPVOID* ppv) {
-    return GuardHr([&]() -> HRESULT {
+    return Guarded([&]() -> HRESULT {
         if (ppv == nullptr) return E_INVALIDARG;
         *ppv = nullptr;
         if (!ThreadCanUseCom()) return CO_E_NOTINITIALIZED;
@@ -123,7 +123,7 @@ KVXCOM_API HRESULT CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, COSERVE
 
 KVXCOM_API HRESULT CoCreateInstance(REFCLSID rclsid, IUnknown* pUnkOuter, DWORD dwClsContext, REFIID riid,
                                     LPVOID* ppv) {
-    return GuardHr([&]() -> HRESULT {
+    return Guarded([&]() -> HRESULT {
         if (ppv == nullptr) return E_POINTER;
         *ppv = nullptr;
         ComPtr<IClassFactory> factory;

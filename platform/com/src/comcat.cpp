@@ -105,7 +105,7 @@ public:
     }
 
     STDMETHODIMP RegisterCategories(ULONG count, CATEGORYINFO infos[]) override {
-        return GuardHr([&]() -> HRESULT {
+        return Guarded([&]() -> HRESULT {
             if (count != 0 && infos == nullptr) return E_POINTER;
             for (ULONG i = 0; i < count; ++i) {
                 const CATEGORYINFO& info = infos[i];
@@ -120,7 +120,7 @@ public:
         });
     }
     STDMETHODIMP UnRegisterCategories(ULONG count, CATID catids[]) override {
-        return GuardHr([&]() -> HRESULT {
+        return Guarded([&]() -> HRESULT {
             if (count != 0 && catids == nullptr) return E_POINTER;
             for (ULONG i = 0; i < count; ++i)
                 RegDeleteTreeA(HKEY_CLASSES_ROOT, (std::string(kCategories) + "\\" + GuidToString(catids[i])).c_str());
@@ -128,20 +128,20 @@ public:
         });
     }
     STDMETHODIMP RegisterClassImplCategories(REFCLSID clsid, ULONG count, CATID catids[]) override {
-        return GuardHr([&] { return AddClassCategories(clsid, kImplemented, count, catids); });
+        return Guarded([&] { return AddClassCategories(clsid, kImplemented, count, catids); });
     }
     STDMETHODIMP UnRegisterClassImplCategories(REFCLSID clsid, ULONG count, CATID catids[]) override {
-        return GuardHr([&] { return RemoveClassCategories(clsid, kImplemented, count, catids); });
+        return Guarded([&] { return RemoveClassCategories(clsid, kImplemented, count, catids); });
     }
     STDMETHODIMP RegisterClassReqCategories(REFCLSID clsid, ULONG count, CATID catids[]) override {
-        return GuardHr([&] { return AddClassCategories(clsid, kRequired, count, catids); });
+        return Guarded([&] { return AddClassCategories(clsid, kRequired, count, catids); });
     }
     STDMETHODIMP UnRegisterClassReqCategories(REFCLSID clsid, ULONG count, CATID catids[]) override {
-        return GuardHr([&] { return RemoveClassCategories(clsid, kRequired, count, catids); });
+        return Guarded([&] { return RemoveClassCategories(clsid, kRequired, count, catids); });
     }
 
     STDMETHODIMP EnumCategories(LCID lcid, IEnumCATEGORYINFO** out) override {
-        return GuardHr([&]() -> HRESULT {
+        return Guarded([&]() -> HRESULT {
             if (out == nullptr) return E_POINTER;
             *out = nullptr;
             std::vector<CATEGORYINFO> infos;
@@ -160,7 +160,7 @@ public:
         });
     }
     STDMETHODIMP GetCategoryDesc(REFCATID catid, LCID lcid, LPOLESTR* out) override {
-        return GuardHr([&]() -> HRESULT {
+        return Guarded([&]() -> HRESULT {
             if (out == nullptr) return E_POINTER;
             *out = nullptr;
             RegKey key;
@@ -177,7 +177,7 @@ public:
     }
     STDMETHODIMP EnumClassesOfCategories(ULONG cImpl, const CATID impl[], ULONG cReq, const CATID req[],
                                          IEnumGUID** out) override {
-        return GuardHr([&]() -> HRESULT {
+        return Guarded([&]() -> HRESULT {
             if (out == nullptr) return E_POINTER;
             *out = nullptr;
             if ((cImpl != ULONG(-1) && cImpl != 0 && impl == nullptr) ||
@@ -191,7 +191,7 @@ public:
     }
     STDMETHODIMP IsClassOfCategories(REFCLSID clsid, ULONG cImpl, const CATID impl[], ULONG cReq,
                                      const CATID req[]) override {
-        return GuardHr([&]() -> HRESULT {
+        return Guarded([&]() -> HRESULT {
             if ((cImpl != ULONG(-1) && cImpl != 0 && impl == nullptr) ||
                 (cReq != ULONG(-1) && cReq != 0 && req == nullptr))
                 return E_POINTER;
@@ -207,7 +207,7 @@ public:
 
 private:
     HRESULT EnumOfClass(REFCLSID clsid, const char* list, IEnumGUID** out) {
-        return GuardHr([&]() -> HRESULT {
+        return Guarded([&]() -> HRESULT {
             if (out == nullptr) return E_POINTER;
             *out = nullptr;
             return HandOutEnum(GuidSubkeys(HKEY_CLASSES_ROOT, ClassKey(clsid, list)), out);

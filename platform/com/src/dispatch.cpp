@@ -75,7 +75,7 @@ KVXCOM_API HRESULT DispGetParam(DISPPARAMS* pdispparams, UINT position, VARTYPE 
 }
 
 KVXCOM_API HRESULT DispatchByName(IDispatch* disp, LPCOLESTR name, VARIANT* args, UINT count, VARIANT* result) {
-    return GuardHr([&]() -> HRESULT {
+    return Guarded([&]() -> HRESULT {
         if (count != 0 && args == nullptr) return E_INVALIDARG;
         std::vector<VARIANT> reversed = Reversed(args, count);
         DISPPARAMS params{reversed.data(), nullptr, count, 0};
@@ -84,7 +84,7 @@ KVXCOM_API HRESULT DispatchByName(IDispatch* disp, LPCOLESTR name, VARIANT* args
 }
 
 KVXCOM_API HRESULT DispatchPutByName(IDispatch* disp, LPCOLESTR name, VARIANT* value) {
-    return GuardHr([&]() -> HRESULT {
+    return Guarded([&]() -> HRESULT {
         if (value == nullptr) return E_INVALIDARG;
         DISPID named = DISPID_PROPERTYPUT;
         DISPPARAMS params{value, &named, 1, 1};
@@ -112,7 +112,7 @@ KVXCOM_API HRESULT KvxDispTableGetIDsOfNames(const KVXDISPENTRY* table, UINT ent
 
 KVXCOM_API HRESULT KvxDispTableInvoke(const KVXDISPENTRY* table, UINT entries, void* self, DISPID id, WORD flags,
                                       DISPPARAMS* params, VARIANT* result, EXCEPINFO*, UINT*) {
-    return GuardHr([&]() -> HRESULT {
+    return Guarded([&]() -> HRESULT {
         if (params == nullptr || (entries != 0 && table == nullptr)) return E_INVALIDARG;
         // A property's get and put may be separate entries under one id.
         const KVXDISPENTRY* entry = nullptr;

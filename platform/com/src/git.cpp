@@ -37,7 +37,7 @@ public:
     STDMETHODIMP_(ULONG) Release() override { return 1; }
 
     STDMETHODIMP RegisterInterfaceInGlobal(IUnknown* pUnk, REFIID riid, DWORD* pdwCookie) override {
-        return GuardHr([&]() -> HRESULT {
+        return Guarded([&]() -> HRESULT {
             if (pdwCookie == nullptr) return E_INVALIDARG;
             *pdwCookie = 0;
             if (pUnk == nullptr) return E_INVALIDARG;

@@ -63,11 +63,11 @@ KVXCOM_API int StringFromGUID2(REFGUID rguid, LPOLESTR lpsz, int cchMax) {
 }
 
 KVXCOM_API HRESULT StringFromCLSID(REFCLSID rclsid, LPOLESTR* lplpsz) {
-    return GuardHr([&] { return StringFromGuidTask(rclsid, lplpsz); });
+    return Guarded([&] { return StringFromGuidTask(rclsid, lplpsz); });
 }
 
 KVXCOM_API HRESULT StringFromIID(REFIID riid, LPOLESTR* lplpsz) {
-    return GuardHr([&] { return StringFromGuidTask(riid, lplpsz); });
+    return Guarded([&] { return StringFromGuidTask(riid, lplpsz); });
 }
 
 KVXCOM_API HRESULT IIDFromString(LPCOLESTR lpsz, LPIID lpiid) {
@@ -82,7 +82,7 @@ KVXCOM_API HRESULT IIDFromString(LPCOLESTR lpsz, LPIID lpiid) {
 }
 
 KVXCOM_API HRESULT CLSIDFromProgID(LPCOLESTR lpszProgID, LPCLSID lpclsid) {
-    return GuardHr([&]() -> HRESULT {
+    return Guarded([&]() -> HRESULT {
         if (lpszProgID == nullptr || lpclsid == nullptr) return E_INVALIDARG;
         *lpclsid = CLSID_NULL;
         const std::string progId = Utf16ToUtf8(View(lpszProgID));
@@ -109,7 +109,7 @@ KVXCOM_API HRESULT CLSIDFromString(LPCOLESTR lpsz, LPCLSID pclsid) {
 }
 
 KVXCOM_API HRESULT ProgIDFromCLSID(REFCLSID clsid, LPOLESTR* lplpszProgID) {
-    return GuardHr([&]() -> HRESULT {
+    return Guarded([&]() -> HRESULT {
         if (lplpszProgID == nullptr) return E_INVALIDARG;
         *lplpszProgID = nullptr;
         const auto progId = ReadDefaultString(HKEY_CLASSES_ROOT, "CLSID\\" + GuidToString(clsid) + "\\ProgID");

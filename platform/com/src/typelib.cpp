@@ -83,7 +83,7 @@ public:
         const std::string* name = Member(memid);
         if (name == nullptr) return TYPE_E_ELEMENTNOTFOUND;
         if (cMaxNames == 0) return S_OK;
-        HRESULT hr = GuardHr([&] { return TextOut(*name, &rgBstrNames[0]); });
+        HRESULT hr = Guarded([&] { return TextOut(*name, &rgBstrNames[0]); });
         if (SUCCEEDED(hr)) *pcNames = 1;
         return hr;
     }
@@ -104,7 +104,7 @@ public:
 
     STDMETHODIMP GetIDsOfNames(LPOLESTR* rgszNames, UINT cNames, MEMBERID* pMemId) override {
         if (rgszNames == nullptr || pMemId == nullptr || cNames == 0) return E_INVALIDARG;
-        return GuardHr([&]() -> HRESULT {
+        return Guarded([&]() -> HRESULT {
             HRESULT hr = DISP_E_UNKNOWNNAME;
             pMemId[0] = MEMBERID_NIL;
             if (rgszNames[0] != nullptr) {
@@ -127,7 +127,7 @@ public:
     }
 
     STDMETHODIMP GetDocumentation(MEMBERID memid, BSTR* pName, BSTR* pDoc, DWORD* pContext, BSTR* pFile) override {
-        return GuardHr([&]() -> HRESULT {
+        return Guarded([&]() -> HRESULT {
             if (memid == MEMBERID_NIL) return Document(type().name, &type().help, pName, pDoc, pContext, pFile);
             const std::string* name = Member(memid);
             if (name == nullptr) return TYPE_E_ELEMENTNOTFOUND;
@@ -138,7 +138,7 @@ public:
     STDMETHODIMP GetRefTypeInfo(HREFTYPE hRefType, ITypeInfo** ppTInfo) override {
         if (ppTInfo == nullptr) return E_INVALIDARG;
         *ppTInfo = nullptr;
-        return GuardHr([&]() -> HRESULT {
+        return Guarded([&]() -> HRESULT {
             std::shared_ptr<const LibData> lib = lib_;
             HREFTYPE index = hRefType;
             if (hRefType & kStdOleRef) {
@@ -214,7 +214,7 @@ public:
     STDMETHODIMP_(void) ReleaseTLibAttr(TLIBATTR* pTLibAttr) override { delete pTLibAttr; }
 
     STDMETHODIMP GetDocumentation(INT index, BSTR* pName, BSTR* pDoc, DWORD* pContext, BSTR* pFile) override {
-        return GuardHr([&]() -> HRESULT {
+        return Guarded([&]() -> HRESULT {
             if (index == -1) return Document(lib_->name, &lib_->help, pName, pDoc, pContext, pFile);
             if (index < 0 || static_cast<size_t>(index) >= lib_->types.size()) return TYPE_E_ELEMENTNOTFOUND;
             const TypeData& t = lib_->types[static_cast<size_t>(index)];
@@ -237,7 +237,7 @@ HRESULT CreateTypeLibObject(std::shared_ptr<const LibData> data, ITypeLib** out)
 
 extern "C" KVXCOM_API HRESULT KvxCreateTypeLib(const KVXTYPELIBDESC* desc, ITypeLib** pptlib) {
     using namespace kvx::com;
-    return GuardHr([&]() -> HRESULT {
+    return Guarded([&]() -> HRESULT {
         if (pptlib == nullptr) return E_INVALIDARG;
         *pptlib = nullptr;
         if (desc == nullptr) return E_INVALIDARG;

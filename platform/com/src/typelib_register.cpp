@@ -220,11 +220,11 @@ using namespace kvx::com;
 extern "C" {
 
 KVXCOM_API HRESULT RegisterTypeLib(ITypeLib* ptlib, LPCOLESTR szFullPath, LPCOLESTR szHelpDir) {
-    return GuardHr([&] { return Register(HKEY_CLASSES_ROOT, ptlib, szFullPath, szHelpDir); });
+    return Guarded([&] { return Register(HKEY_CLASSES_ROOT, ptlib, szFullPath, szHelpDir); });
 }
 
 KVXCOM_API HRESULT RegisterTypeLibForUser(ITypeLib* ptlib, LPCOLESTR szFullPath, LPCOLESTR szHelpDir) {
-    return GuardHr([&]() -> HRESULT {
+    return Guarded([&]() -> HRESULT {
         RegKey root;
         if (OpenUserClasses(&root) != ERROR_SUCCESS) return TYPE_E_REGISTRYACCESS;
         return Register(root.get(), ptlib, szFullPath, szHelpDir);
@@ -232,11 +232,11 @@ KVXCOM_API HRESULT RegisterTypeLibForUser(ITypeLib* ptlib, LPCOLESTR szFullPath,
 }
 
 KVXCOM_API HRESULT UnRegisterTypeLib(REFGUID libID, WORD wVerMajor, WORD wVerMinor, LCID lcid, SYSKIND syskind) {
-    return GuardHr([&] { return Unregister(HKEY_CLASSES_ROOT, libID, wVerMajor, wVerMinor, lcid, syskind); });
+    return Guarded([&] { return Unregister(HKEY_CLASSES_ROOT, libID, wVerMajor, wVerMinor, lcid, syskind); });
 }
 
 KVXCOM_API HRESULT UnRegisterTypeLibForUser(REFGUID libID, WORD wVerMajor, WORD wVerMinor, LCID lcid, SYSKIND syskind) {
-    return GuardHr([&]() -> HRESULT {
+    return Guarded([&]() -> HRESULT {
         RegKey root;
         if (OpenUserClasses(&root) != ERROR_SUCCESS) return TYPE_E_REGISTRYACCESS;
         return Unregister(root.get(), libID, wVerMajor, wVerMinor, lcid, syskind);
@@ -244,7 +244,7 @@ KVXCOM_API HRESULT UnRegisterTypeLibForUser(REFGUID libID, WORD wVerMajor, WORD 
 }
 
 KVXCOM_API HRESULT LoadTypeLibEx(LPCOLESTR szFile, REGKIND regkind, ITypeLib** pptlib) {
-    return GuardHr([&]() -> HRESULT {
+    return Guarded([&]() -> HRESULT {
         if (szFile == nullptr || pptlib == nullptr) return E_INVALIDARG;
         *pptlib = nullptr;
         HRESULT hr = LoadFromModule(Utf16ToUtf8(szFile), pptlib);
@@ -264,7 +264,7 @@ KVXCOM_API HRESULT LoadTypeLib(LPCOLESTR szFile, ITypeLib** pptlib) {
 }
 
 KVXCOM_API HRESULT QueryPathOfRegTypeLib(REFGUID guid, USHORT wMaj, USHORT wMin, LCID lcid, BSTR* lpbstrPathName) {
-    return GuardHr([&]() -> HRESULT {
+    return Guarded([&]() -> HRESULT {
         if (lpbstrPathName == nullptr) return E_INVALIDARG;
         *lpbstrPathName = nullptr;
         std::string path;
@@ -276,7 +276,7 @@ KVXCOM_API HRESULT QueryPathOfRegTypeLib(REFGUID guid, USHORT wMaj, USHORT wMin,
 }
 
 KVXCOM_API HRESULT LoadRegTypeLib(REFGUID rguid, WORD wVerMajor, WORD wVerMinor, LCID lcid, ITypeLib** pptlib) {
-    return GuardHr([&]() -> HRESULT {
+    return Guarded([&]() -> HRESULT {
         if (pptlib == nullptr) return E_INVALIDARG;
         *pptlib = nullptr;
         std::string path;

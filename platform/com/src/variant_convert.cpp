@@ -278,7 +278,7 @@ extern "C" {
 
 KVXCOM_API HRESULT VariantChangeTypeEx(VARIANTARG* pvargDest, const VARIANTARG* pvarSrc, LCID, USHORT wFlags,
                                        VARTYPE vt) {
-    return kvx::com::GuardHr([&]() -> HRESULT {
+    return kvx::com::Guarded([&]() -> HRESULT {
         if (pvargDest == nullptr || pvarSrc == nullptr) return E_INVALIDARG;
         if ((vt & VT_BYREF) || (!kvx::com::IsValidVariantType(vt) && vt != VT_EMPTY && vt != VT_NULL))
             return DISP_E_BADVARTYPE;
