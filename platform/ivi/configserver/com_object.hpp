@@ -2,6 +2,8 @@
 // every object of the configuration store server.
 #pragma once
 
+#include <kvxcom/guard.hpp>
+
 #include <atomic>
 #include <memory>
 #include <new>
@@ -62,13 +64,7 @@ HRESULT create(Itf** out, Args&&... args) {
 // Runs a member body; nothing thrown gets past a COM boundary.
 template <class F>
 HRESULT guarded(F&& body) noexcept {
-    try {
-        return body();
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    } catch (...) {
-        return E_UNEXPECTED;
-    }
+    return kvx::com::Guarded(static_cast<F&&>(body));
 }
 
 HRESULT to_bstr(std::string_view utf8, BSTR* out);

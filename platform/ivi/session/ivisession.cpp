@@ -2,6 +2,8 @@
 // boundary: allocation failures become IVI_ERROR_OUT_OF_MEMORY.
 #include "ivi/ivisession.h"
 
+#include <kvxcom/guard.hpp>
+
 #include <new>
 
 #include "session_table.hpp"
@@ -15,13 +17,7 @@ using kvx::ivi::SessionTable;
 
 template <typename F>
 ViStatus guarded(F&& body) noexcept {
-    try {
-        return body();
-    } catch (const std::bad_alloc&) {
-        return IVI_ERROR_OUT_OF_MEMORY;
-    } catch (...) {
-        return IVI_ERROR_BASE;
-    }
+    return kvx::com::GuardedAs<ViStatus>(IVI_ERROR_OUT_OF_MEMORY, IVI_ERROR_BASE, static_cast<F&&>(body));
 }
 
 ErrorRecord& thread_error() {
