@@ -17,6 +17,7 @@
 #include "core/node.h"
 #include "core/repcaps_collections.h"
 #include "framework/coercion_queue.h"
+#include "framework/enum_formatter.h"
 #include "framework/kelvix_error_reporter.h"
 #include "framework/options.h"
 #include "framework/repcap/name_resolution.h"
@@ -24,7 +25,7 @@
 
 namespace kvx {
 
-class CDriver : public CNode {
+class CDriver : public CNode, public IEnumFormatter {
 public:
     ~CDriver() override;
 
@@ -89,6 +90,10 @@ public:
     IErrorReporter& Reporter() noexcept override { return reporter_; }
     bool IsInitializedUnder(const CNode*) const noexcept override { return Initialized(); }
     HRESULT PollInstrumentErrors() noexcept override;
+
+    // ---- IEnumFormatter ------------------------------------------------------
+    HRESULT EnumValueToName(std::string_view enumName, std::int32_t value, std::string* name) noexcept override;
+    HRESULT EnumNameToValue(std::string_view name, std::int32_t* value) noexcept override;
 
 protected:
     explicit CDriver(const CLSID& clsid);

@@ -214,8 +214,16 @@ class Gen:
             o.append(f'    {{"{c.name}", &CLSID_{c.name}, {c.attrs.get("progid", "nullptr")}, '
                      f'{c.attrs.get("vi_progid", "nullptr")}, {c.attrs.get("helpstring", "nullptr")}, '
                      f'{"false" if "noncreatable" in c.attrs else "true"}}},\n')
+        o.append("};\n\n")
+        for e in self.idl.enums:
+            o.append(f"const EnumMember k{e.name}Members[] = {{\n")
+            o.extend(f'    {{"{n}", {v - (1 << 32) if v >= (1 << 31) else v}}},\n' for n, v in e.values)
+            o.append("};\n")
+        o.append("\nconst EnumInfo kEnumTable[] = {\n")
+        o.extend(f'    {{"{e.name}", k{e.name}Members, {len(e.values)}}},\n' for e in self.idl.enums)
         o.append("};\n\n}  // namespace\n\n")
         o.append("std::span<const InterfaceInfo> Interfaces() noexcept { return kInterfaceTable; }\n")
+        o.append("std::span<const EnumInfo> Enums() noexcept { return kEnumTable; }\n")
         o.append("std::span<const CoclassInfo> Coclasses() noexcept { return kCoclassTable; }\n")
         o.append("const KVXTYPELIBDESC& TypeLibDescriptor() noexcept { return kTypeLib; }\n\n")
         o.append("}  // namespace kvx::gen\n")
@@ -228,6 +236,7 @@ class Gen:
 
 #include <kvxcom/kvxcom.h>
 
+#include <cstdint>
 #include <span>
 
 namespace kvx::gen {
@@ -249,7 +258,19 @@ struct CoclassInfo {
     bool creatable;
 };
 
+// One enumeration of the type library with its members in declaration order.
+struct EnumMember {
+    const char* name;   // "KelvixDetectionRise"
+    std::int32_t value;
+};
+struct EnumInfo {
+    const char* name;   // "KelvixDetectionEnum"
+    const EnumMember* members;
+    unsigned memberCount;
+};
+
 std::span<const InterfaceInfo> Interfaces() noexcept;
+std::span<const EnumInfo> Enums() noexcept;
 std::span<const CoclassInfo> Coclasses() noexcept;
 const KVXTYPELIBDESC& TypeLibDescriptor() noexcept;
 
