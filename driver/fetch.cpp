@@ -202,8 +202,10 @@ HRESULT CMeasurementArea::IKelvixFetchInto_FetchInto(KvxFetchMember member, LONG
                                                      KvxFetchBuffer* StartTimesFractions, KvxFetchBuffer* Samples,
                                                      LONG* ActualSamples, LONG* val) {
     BufferSink sink(StartTimesSeconds, StartTimesFractions, Samples);
-    // The frame has checked the member; its descriptor names it in messages.
-    const char* method = MemberInfo(member)->desc.methodName;
+    // The frame entered as the member `member` names; the call context holds
+    // that member's descriptor, whose name (a C string) messages give.
+    const std::string_view name = Reporter().CurrentMethodName();
+    const char* method = name.empty() ? "" : name.data();
     return FetchScans(method, member == KvxFetchMemberFetchOTDEx, RequestedScans, MaxTimeSeconds, sink, ActualSamples,
                       val);
 }

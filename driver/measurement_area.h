@@ -2,14 +2,11 @@
 // The measurement area of the driver class: FIFO configuration, acquisition
 // control and fetch (IKelvixMeasurement(2)), and the fetch into a C caller's
 // buffers. Implemented in driver/measurement_*.cpp and driver/fetch*.cpp.
-#include "core/fetch_into.h"
 #include "driver/driver_area.h"
 
 namespace kvx {
 
-class CMeasurementArea : public CDriverArea,
-                         public gen::CMeasurementAreaLayers<CMeasurementArea>,
-                         public com::__IKelvixFetchInto<CMeasurementArea> {
+class CMeasurementArea : public CDriverArea, public gen::CMeasurementAreaLayers<CMeasurementArea> {
 public:
     explicit CMeasurementArea(CKelvixDriver& host) noexcept : CDriverArea(host) {}
 

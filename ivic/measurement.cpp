@@ -1,7 +1,6 @@
 // The C functions of acquisition control, the FIFO configuration and fetch.
 #include <kvx.h>
 
-#include "core/fetch_into.h"
 #include "ivic/frame.h"
 
 using namespace kvx::ivic;

@@ -6,12 +6,12 @@
 AREAS (driver/areas.txt) says which area class implements which interfaces:
 
     area CChannelsArea driver/channels_area.h IKelvixChannels2
-    area CMeasurementArea driver/measurement_area.h IKelvixMeasurement2 +IKelvixFetchInto
+    area CMeasurementArea driver/measurement_area.h IKelvixMeasurement2 IKelvixFetchInto
 
 An interface named there stands for itself and every interface it extends.
-A name with a leading "+" is a module-private interface that is not in the
-type library; the area derives from its layer itself, and the class answers
-it after the type library's interfaces.
+An interface the IDL marks [local] is the module's own: it is in no
+coclass, and the class whose areas implement it answers it after the type
+library's interfaces.
 
 Writes:
   DRIVER_OUTDIR/KelvixAreaLayers.h  per area, gen::<Area>Layers<A>: the
@@ -47,13 +47,14 @@ class Area:
     def __init__(self, cls, header, interfaces, private, line):
         self.cls = cls
         self.header = header
-        self.interfaces = interfaces  # type-library interfaces it derives layers of
-        self.private = private        # module-private interfaces it brings itself
+        self.interfaces = interfaces  # the interfaces it derives the layers of
+        self.private = private        # those of them that are the module's own
         self.line = line
 
 
 def load_areas(path, idl):
     names = {i.name for i in idl.interfaces}
+    local = {i.name for i in idl.interfaces if i.local}
     areas = []
     with open(path, encoding="utf-8") as f:
         for n, raw in enumerate(f, 1):
@@ -63,14 +64,12 @@ def load_areas(path, idl):
             words = text.split()
             if words[0] != "area" or len(words) < 4:
                 raise AreaError(f"areas line {n}: expected 'area CLASS HEADER INTERFACE...'")
-            itfs, private = [], []
+            itfs = []
             for w in words[3:]:
-                if w.startswith("+"):
-                    private.append(w[1:])
-                elif w not in names:
+                if w not in names:
                     raise AreaError(f"areas line {n}: no interface {w} in the IDL")
-                else:
-                    itfs.append(w)
+                itfs.append(w)
+            private = [w for w in itfs if w in local]
             areas.append(Area(words[1], words[2], itfs, private, n))
     return areas
 

@@ -17,6 +17,7 @@ class MemberRules:
     noeffect: bool = False
     range: tuple = None
     collection: str = None   # RepCapKind whose instances Count/Name/Item answer
+    runsas: tuple = None     # (param, [(enum value, interface, member)]) of a road into other members
 
 
 @dataclass
@@ -67,6 +68,23 @@ def _collection(idl, rules, target, args, line):
         rules.by_member.setdefault((itf.name, name), MemberRules()).collection = args[0]
 
 
+def _runsas(idl, method, args, line):
+    if not args:
+        raise RuleError(f"frame rules line {line}: runsas needs PARAM VALUE=Interface.Member...")
+    param = next((p for p in method.params if p.name == args[0]), None)
+    enum = next((e for e in idl.enums if param is not None and e.name == param.base), None)
+    if enum is None or param.direction != "in":
+        raise RuleError(f"frame rules line {line}: {args[0]} is not an [in] enumeration parameter")
+    cases = []
+    for arg in args[1:]:
+        value, _, target = arg.partition("=")
+        if value not in {n for n, _v in enum.values}:
+            raise RuleError(f"frame rules line {line}: {enum.name} has no {value}")
+        itf, found = _targets(idl, target, line)
+        cases.append((value, itf, found[0]))
+    return (param.name, cases)
+
+
 def load(path, idl):
     rules = Rules()
     enum_names = {e.name for e in idl.enums}
@@ -108,6 +126,8 @@ def load(path, idl):
                         if m.kind != "propput":
                             raise RuleError(f"frame rules line {n}: noeffect needs a put")
                         r.noeffect = True
+                elif verb == "runsas":
+                    r.runsas = _runsas(idl, m, args, n)
                 elif verb == "range":
                     if m.kind != "propput" or len(args) != 2 or m.params[0].base != "long":
                         raise RuleError(f"frame rules line {n}: range needs an integer put and MIN MAX")

@@ -1,8 +1,10 @@
 """Reader for the MIDL-style subset that core/Kelvix.idl is written in.
 
 Only what the driver's type library uses is understood: typedef'd enums,
-IUnknown-rooted interfaces with methods and properties, and a library block
-of coclasses. Anything else is an error with a line number, so that a typo in
+typedef'd structs of scalar and pointer fields, IUnknown-rooted interfaces
+with methods and properties, and a library block of coclasses. Enums,
+structs and interfaces marked [local] are the module's own: they are
+declared in C++ but kept out of the type library and its tables. Anything else is an error with a line number, so that a typo in
 the IDL stops the build instead of silently dropping a member.
 """
 
@@ -74,12 +76,21 @@ class Interface:
     base: str
     methods: list
     help: str = ""
+    local: bool = False
 
 
 @dataclass
 class Enum:
     name: str
     values: list         # (name, int)
+    help: str = ""
+    local: bool = False
+
+
+@dataclass
+class Struct:
+    name: str
+    fields: list         # (C++ type text, name)
     help: str = ""
 
 
@@ -104,6 +115,7 @@ class Idl:
     enums: list
     interfaces: list
     library: Library
+    structs: list = field(default_factory=list)
 
     def interface(self, name):
         for i in self.interfaces:
@@ -164,10 +176,11 @@ class _Parser:
             return out
 
     def parse(self):
-        enums, interfaces, library = [], [], None
+        enums, interfaces, structs, library = [], [], [], None
         while self.peek() is not None:
             if self.peek("typedef"):
-                enums.append(self.enum())
+                item = self.typedef()
+                (structs if isinstance(item, Struct) else enums).append(item)
                 continue
             attrs = self.attrs()
             tok = self.peek()
@@ -183,11 +196,35 @@ class _Parser:
                 raise IdlError(f"line {tok.line}: unexpected {tok.text!r}")
         if library is None:
             raise IdlError("no library block")
-        return Idl(enums, interfaces, library)
+        return Idl(enums, interfaces, library, structs)
 
-    def enum(self):
+    def typedef(self):
         self.take("typedef")
         attrs = self.attrs()
+        if self.peek("struct"):
+            return self.struct(attrs)
+        return self.enum(attrs)
+
+    def struct(self, attrs):
+        self.take("struct")
+        name = self.take(kind="ident").text
+        self.take("{")
+        fields = []
+        while not self.peek("}"):
+            ftype = self.take(kind="ident").text
+            while self.peek("*"):
+                self.take("*")
+                ftype += "*"
+            fields.append((ftype, self.take(kind="ident").text))
+            self.take(";")
+        self.take("}")
+        alias = self.take(kind="ident")
+        if alias.text != name:
+            raise IdlError(f"line {alias.line}: typedef name {alias.text} differs from struct {name}")
+        self.take(";")
+        return Struct(name, fields, str(attrs.get("helpstring", "")).strip('"'))
+
+    def enum(self, attrs):
         self.take("enum")
         name = self.take(kind="ident").text
         self.take("{")
@@ -206,7 +243,7 @@ class _Parser:
         if alias.text != name:
             raise IdlError(f"line {alias.line}: typedef name {alias.text} differs from enum {name}")
         self.take(";")
-        return Enum(name, values, attrs.get("helpstring", "").strip('"'))
+        return Enum(name, values, attrs.get("helpstring", "").strip('"'), "local" in attrs)
 
     def interface(self, attrs):
         self.take("interface")
@@ -222,7 +259,7 @@ class _Parser:
         self.take("}")
         self.take(";")
         return Interface(name_tok.text, attrs["uuid"].upper(), base, methods,
-                         str(attrs.get("helpstring", "")).strip('"'))
+                         str(attrs.get("helpstring", "")).strip('"'), "local" in attrs)
 
     def method(self):
         attrs = self.attrs()

@@ -42,7 +42,11 @@ class Gen:
         self.idl = idl
         self.rules = rules
         self.enums = {e.name for e in idl.enums}
+        self.structs = {st.name for st in idl.structs}
         self.itfs = {i.name: i for i in idl.interfaces}
+        # What the type library holds; [local] declarations are the module's own.
+        self.lib_itfs = [i for i in idl.interfaces if not i.local]
+        self.lib_enums = [e for e in idl.enums if not e.local]
         for i in idl.interfaces:
             if i.base != "IUnknown" and i.base not in self.itfs:
                 raise SystemExit(f"idlgen: {i.name} derives from unknown {i.base}")
@@ -53,7 +57,10 @@ class Gen:
         for itf in self.idl.interfaces:
             for m in itf.methods:
                 for p in m.params:
-                    if p.base not in SCALARS and p.base not in self.enums and p.base not in self.itfs:
+                    if p.base in self.structs and (p.ptr != 1 or p.array):
+                        raise SystemExit(f"idlgen: {itf.name}.{m.cxx_name}: structure {p.name} must be passed by pointer")
+                    known = (SCALARS, self.enums, self.itfs, self.structs)
+                    if not any(p.base in k for k in known):
                         raise SystemExit(f"idlgen: {itf.name}.{m.cxx_name}: unknown type {p.base}")
                     if p.direction != "in" and p.ptr == 0:
                         raise SystemExit(f"idlgen: {itf.name}.{m.cxx_name}: output {p.name} is not a pointer")
@@ -75,6 +82,8 @@ class Gen:
             vt = SCALARS[p.base][1]
         elif p.base in self.enums:
             vt = "VT_I4"
+        elif p.base in self.structs:
+            vt = "VT_EMPTY"  # a module-private structure; not an automation type
         else:
             vt = "VT_UNKNOWN"
         return f"VT_ARRAY | {vt}" if p.array else vt
@@ -86,10 +95,9 @@ class Gen:
             return f"static_cast<{p.base}>(0)"
         return SCALARS[p.base][2]
 
-    @staticmethod
-    def checked(p):
+    def checked(self, p):
         """Pointer parameters that the frame tests for null, in order."""
-        return p.direction != "in" or p.array
+        return p.direction != "in" or p.array or p.base in self.structs
 
     @staticmethod
     def trace_name(p):
@@ -146,6 +154,11 @@ class Gen:
                 v = value - (1 << 32) if value >= (1 << 31) else value
                 o.append(f"    {name} = {v},\n")
             o.append("};\n\n")
+        for st in self.idl.structs:
+            o.append(f"// {st.help}\n" if st.help else "")
+            o.append(f"struct {st.name} {{\n")
+            o.extend(f"    {t} {n};\n" for t, n in st.fields)
+            o.append("};\n\n")
         for i in self.idl.interfaces:
             o.append(f"struct {i.name};\n")
         o.append("\nextern \"C\" {\n")
@@ -173,7 +186,7 @@ class Gen:
             o.append(f"const CLSID CLSID_{c.name} = {self.guid_init(c.uuid)};\n")
         o.append(f"const GUID LIBID_{lib.name} = {self.guid_init(lib.uuid)};\n}}\n\n")
         o.append("namespace kvx::gen {\nnamespace {\n\n")
-        for i in self.idl.interfaces:
+        for i in self.lib_itfs:
             o.append(f"const char* const k{i.name}Members[] = {{\n")
             o.extend(f'    "{m.cxx_name}",\n' for m in i.methods)
             o.append("};\n")
@@ -186,7 +199,7 @@ class Gen:
             o.append("};\n")
             i.unique_names = len(names)
         o.append("\nconst KVXINTERFACEDESC kTypeLibInterfaces[] = {\n")
-        for i in self.idl.interfaces:
+        for i in self.lib_itfs:
             base = f"&IID_{i.base}"
             o.append(f'    {{&IID_{i.name}, "{i.name}", "{i.help}", {base}, TRUE, k{i.name}Names, {i.unique_names}}},\n')
         o.append("};\n\n")
@@ -204,9 +217,9 @@ class Gen:
         lcid = lib.attrs.get("lcid", "0")
         help_ = str(lib.attrs.get("helpstring", "")).strip('"')
         o.append(f"const KVXTYPELIBDESC kTypeLib = {{&LIBID_{lib.name}, \"{lib.name}\", \"{help_}\", {major}, {minor}, {lcid},\n"
-                 f"    kTypeLibInterfaces, {len(self.idl.interfaces)}, kTypeLibCoclasses, {len(lib.coclasses)}}};\n\n")
+                 f"    kTypeLibInterfaces, {len(self.lib_itfs)}, kTypeLibCoclasses, {len(lib.coclasses)}}};\n\n")
         o.append("const InterfaceInfo kInterfaceTable[] = {\n")
-        for i in self.idl.interfaces:
+        for i in self.lib_itfs:
             base = f'"{i.base}"'
             o.append(f'    {{"{i.name}", &IID_{i.name}, {base}, k{i.name}Members, {len(i.methods)}}},\n')
         o.append("};\n\nconst CoclassInfo kCoclassTable[] = {\n")
@@ -215,12 +228,12 @@ class Gen:
                      f'{c.attrs.get("vi_progid", "nullptr")}, {c.attrs.get("helpstring", "nullptr")}, '
                      f'{"false" if "noncreatable" in c.attrs else "true"}}},\n')
         o.append("};\n\n")
-        for e in self.idl.enums:
+        for e in self.lib_enums:
             o.append(f"const EnumMember k{e.name}Members[] = {{\n")
             o.extend(f'    {{"{n}", {v - (1 << 32) if v >= (1 << 31) else v}}},\n' for n, v in e.values)
             o.append("};\n")
         o.append("\nconst EnumInfo kEnumTable[] = {\n")
-        o.extend(f'    {{"{e.name}", k{e.name}Members, {len(e.values)}}},\n' for e in self.idl.enums)
+        o.extend(f'    {{"{e.name}", k{e.name}Members, {len(e.values)}}},\n' for e in self.lib_enums)
         o.append("};\n\n}  // namespace\n\n")
         o.append("std::span<const InterfaceInfo> Interfaces() noexcept { return kInterfaceTable; }\n")
         o.append("std::span<const EnumInfo> Enums() noexcept { return kEnumTable; }\n")
@@ -343,6 +356,8 @@ const KVXTYPELIBDESC& TypeLibDescriptor() noexcept;
 
     def member(self, itf, m):
         r = self.rules.get(itf.name, m.cxx_name)
+        if r.runsas:
+            return self.runsas_member(itf, m, r)
         o = [f"    STDMETHODIMP {m.cxx_name}({self.params_decl(m)}) override {{\n",
              f"        constexpr const kvx::com::CMemberInfo& kInfo = {self.info_name(itf, m)};\n"]
         o.append("        kvx::com::CFrame frame(static_cast<T*>(this)->FrameNode(), kInfo.desc);\n")
@@ -378,6 +393,49 @@ const KVXTYPELIBDESC& TypeLibDescriptor() noexcept;
         lines.append(f"hr = {impl};")
         for k, line in enumerate(lines):
             o.append(("        " if k == 0 else "        else ") + line + "\n")
+        o.append("        frame.CloseTrace(hr);\n        return hr;\n    }\n")
+        return "".join(o)
+
+    def trace_args(self, m):
+        return ", ".join(p.name if (p.direction != "in" or p.array) else f"&{p.name}" for p in m.params)
+
+    def runsas_member(self, itf, m, r):
+        """A road into other members: the frame, its descriptor and the trace
+        record are those of the member the enumeration parameter names; the
+        trace sees no arrays, as this road has none."""
+        param, cases = r.runsas
+        preinit = all(self.rules.get(t.name, tm.cxx_name).preinit for _v, t, tm in cases)
+        o = [f"    STDMETHODIMP {m.cxx_name}({self.params_decl(m)}) override {{\n",
+             "        const kvx::com::CMemberInfo* info = nullptr;\n",
+             f"        switch ({param}) {{\n"]
+        for value, t, tm in cases:
+            o.append(f"            case {value}: info = &{self.info_name(t, tm)}; break;\n")
+        o.append("            default: return E_INVALIDARG;\n        }\n")
+        o.append("        kvx::com::CFrame frame(static_cast<T*>(this)->FrameNode(), info->desc);\n")
+        o.append(f"        HRESULT hr = frame.Admit({'true' if preinit else 'false'});\n")
+        o.append("        if (FAILED(hr)) return hr;\n")
+        for p in m.params:
+            if self.checked(p):
+                o.append(f'        if ({p.name} == nullptr) return frame.NullPointer("{p.name}");\n')
+        for p in m.params:
+            if p.retval:
+                o.append(f"        *{p.name} = {self.empty_value(p)};\n")
+        o.append("        if (frame.Tracing()) {\n            SAFEARRAY* none = nullptr;\n")
+        o.append(f"            switch ({param}) {{\n")
+        own = {p.name: p for p in m.params}
+        for value, t, tm in cases:
+            args = []
+            for tp in tm.params:
+                mine = own.get(tp.name)
+                if mine is None or mine.base in self.structs:
+                    args.append("&none")
+                else:
+                    args.append(mine.name if (mine.direction != "in" or mine.array) else f"&{mine.name}")
+            o.append(f"                case {value}: {{\n                    void* args[] = {{{', '.join(args)}}};\n"
+                     f"                    frame.OpenTrace(*info, args);\n                    break;\n                }}\n")
+        o.append("                default: break;\n            }\n        }\n")
+        call_args = ", ".join(p.name for p in m.params)
+        o.append(f"        hr = kvx::com::Guarded([&]() -> HRESULT {{ return static_cast<T*>(this)->{itf.name}_{m.cxx_name}({call_args}); }});\n")
         o.append("        frame.CloseTrace(hr);\n        return hr;\n    }\n")
         return "".join(o)
 
