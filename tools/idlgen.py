@@ -354,21 +354,27 @@ const KVXTYPELIBDESC& TypeLibDescriptor() noexcept;
         o.append(f"    ~__{itf.name}() = default;\n}};\n\n")
         return "".join(o)
 
-    def member(self, itf, m):
-        r = self.rules.get(itf.name, m.cxx_name)
-        if r.runsas:
-            return self.runsas_member(itf, m, r)
-        o = [f"    STDMETHODIMP {m.cxx_name}({self.params_decl(m)}) override {{\n",
-             f"        constexpr const kvx::com::CMemberInfo& kInfo = {self.info_name(itf, m)};\n"]
-        o.append("        kvx::com::CFrame frame(static_cast<T*>(this)->FrameNode(), kInfo.desc);\n")
-        o.append(f"        HRESULT hr = frame.Admit({'true' if r.preinit else 'false'});\n")
-        o.append("        if (FAILED(hr)) return hr;\n")
+    def frame_entry(self, m, desc, preinit):
+        """The frame's first steps: lock and call context, the initialisation
+        test, the null tests of pointer arguments, the retval's empty value."""
+        o = [f"        kvx::com::CFrame frame(static_cast<T*>(this)->FrameNode(), {desc});\n",
+             f"        HRESULT hr = frame.Admit({'true' if preinit else 'false'});\n",
+             "        if (FAILED(hr)) return hr;\n"]
         for p in m.params:
             if self.checked(p):
                 o.append(f'        if ({p.name} == nullptr) return frame.NullPointer("{p.name}");\n')
         for p in m.params:
             if p.retval:
                 o.append(f"        *{p.name} = {self.empty_value(p)};\n")
+        return "".join(o)
+
+    def member(self, itf, m):
+        r = self.rules.get(itf.name, m.cxx_name)
+        if r.runsas:
+            return self.runsas_member(itf, m, r)
+        o = [f"    STDMETHODIMP {m.cxx_name}({self.params_decl(m)}) override {{\n",
+             f"        constexpr const kvx::com::CMemberInfo& kInfo = {self.info_name(itf, m)};\n"]
+        o.append(self.frame_entry(m, "kInfo.desc", r.preinit))
         if m.params:
             addrs = ", ".join(p.name if (p.direction != "in" or p.array) else f"&{p.name}" for p in m.params)
             o.append(f"        if (frame.Tracing()) {{\n            void* args[] = {{{addrs}}};\n"
@@ -411,15 +417,7 @@ const KVXTYPELIBDESC& TypeLibDescriptor() noexcept;
         for value, t, tm in cases:
             o.append(f"            case {value}: info = &{self.info_name(t, tm)}; break;\n")
         o.append("            default: return E_INVALIDARG;\n        }\n")
-        o.append("        kvx::com::CFrame frame(static_cast<T*>(this)->FrameNode(), info->desc);\n")
-        o.append(f"        HRESULT hr = frame.Admit({'true' if preinit else 'false'});\n")
-        o.append("        if (FAILED(hr)) return hr;\n")
-        for p in m.params:
-            if self.checked(p):
-                o.append(f'        if ({p.name} == nullptr) return frame.NullPointer("{p.name}");\n')
-        for p in m.params:
-            if p.retval:
-                o.append(f"        *{p.name} = {self.empty_value(p)};\n")
+        o.append(self.frame_entry(m, "info->desc", preinit))
         o.append("        if (frame.Tracing()) {\n            SAFEARRAY* none = nullptr;\n")
         o.append(f"            switch ({param}) {{\n")
         own = {p.name: p for p in m.params}
