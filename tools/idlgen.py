@@ -149,7 +149,7 @@ class Gen:
              "// Interfaces, identifiers and enumerations of the Kelvix driver.\n\n",
              "#include <kvxcom/kvxcom.h>\n#include <kvxcom/comptr.hpp>\n\n#include <cstdint>\n\n"]
         for e in self.idl.enums:
-            o.append(f"// {e.help}\nenum {e.name} : std::int32_t {{\n")
+            o.append((f"// {e.help}\n" if e.help else "") + f"enum {e.name} : std::int32_t {{\n")
             for name, value in e.values:
                 v = value - (1 << 32) if value >= (1 << 31) else value
                 o.append(f"    {name} = {v},\n")
@@ -168,7 +168,7 @@ class Gen:
             o.append(f"extern const CLSID CLSID_{c.name};\n")
         o.append(f"extern const GUID LIBID_{self.idl.library.name};\n}}\n\n")
         for i in self.ordered():
-            o.append(f"// {i.help}\nstruct {i.name} : public {i.base} {{\n")
+            o.append((f"// {i.help}\n" if i.help else "") + f"struct {i.name} : public {i.base} {{\n")
             for m in i.methods:
                 o.append(f"    STDMETHOD({m.cxx_name})({self.params_decl(m)}) PURE;\n")
             o.append("};\n")
