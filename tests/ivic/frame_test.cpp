@@ -3,7 +3,7 @@
 #include <new>
 
 #include "ivic/frame.h"
-#include "support.h"
+#include "support/c_session.h"
 
 namespace kvx::test {
 namespace {

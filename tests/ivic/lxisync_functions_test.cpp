@@ -9,8 +9,8 @@
 
 #include "Kelvix.h"
 #include "ivic/driver_lookup.h"
-#include "message_codes.h"
-#include "support.h"
+#include "support/c_session.h"
+#include "support/message_codes.h"
 
 namespace kvx::test {
 namespace {
