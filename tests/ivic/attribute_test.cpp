@@ -35,29 +35,13 @@ protected:
     }
 };
 
-struct FailureCase {
-    const char* what;
-    std::function<ViStatus(ViSession)> call;
-    ViStatus status;
-    const char* text;
-};
-
-void ExpectFailures(ViSession vi, const std::vector<FailureCase>& cases) {
-    for (const FailureCase& c : cases) {
-        EXPECT_EQ(c.call(vi), c.status) << c.what;
-        const SessionErrorRecord e = ErrorOf(vi);
-        EXPECT_EQ(e.code, c.status) << c.what;
-        EXPECT_EQ(e.text, c.text) << c.what;
-    }
-}
-
 TEST_F(AttributeTest, DispatchFailuresAreSessionErrorsWithTheirTexts) {
     const ViSession vi = OpenSimulated();
     ViInt32 i = 0;
     ViReal64 r = 0;
     ViSession s = 0;
     ViChar text[64];
-    ExpectFailures(
+    ExpectSessionErrors(
         vi,
         {
             {"gap id", [&](ViSession v) { return kvx_GetAttributeViInt32(v, "", 1150044, &i); }, kUnknownAttribute,
@@ -100,7 +84,7 @@ TEST_F(AttributeTest, DispatchFailuresAreSessionErrorsWithTheirTexts) {
 TEST_F(AttributeTest, NullValuePointersEndTheCallBeforeTheDriver) {
     const ViSession vi = Live();
     kvxhw_emu_clear_log(Resource());
-    ExpectFailures(vi, {
+    ExpectSessionErrors(vi, {
                            {"driver int",
                             [](ViSession v) {
                                 return kvx_GetAttributeViInt32(v, "", KVX_ATTR_LXISYNC_TRIGGER_COUNT, nullptr);
@@ -174,7 +158,7 @@ TEST_F(AttributeTest, DriverAttributesReachTheirProperties) {
 
 TEST_F(AttributeTest, PropertyFailuresArriveWithTheDriversDescription) {
     const ViSession vi = Live();
-    ExpectFailures(vi, {
+    ExpectSessionErrors(vi, {
                            {"interval above the timer's span",
                             [](ViSession v) {
                                 return kvx_SetAttributeViReal64(v, "", KVX_ATTR_TRIGGER_TIMER_INTERVAL, 5000);
@@ -223,7 +207,7 @@ TEST_F(AttributeTest, InstanceSelectorFailuresTouchNothing) {
     ViReal64 r = 0;
     ViInt32 i = 0;
     kvxhw_emu_clear_log(Resource());
-    ExpectFailures(
+    ExpectSessionErrors(
         vi,
         {
             {"range in a read",

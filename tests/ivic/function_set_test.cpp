@@ -16,21 +16,11 @@ namespace {
 
 class FunctionSetTest : public IvicTest {};
 
-struct Case {
-    const char* what;
-    std::function<ViStatus(ViSession)> call;
-    ViStatus status;
-    std::string text;
-};
-
 // Each case fails with its own session error, before the instrument hears of it.
-void ExpectRefused(ViSession vi, const char* resource, const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
+void ExpectRefused(ViSession vi, const char* resource, const std::vector<SessionErrorCase>& cases) {
+    for (const SessionErrorCase& c : cases) {
         kvxhw_emu_clear_log(resource);
-        EXPECT_EQ(c.call(vi), c.status) << c.what;
-        const SessionErrorRecord e = ErrorOf(vi);
-        EXPECT_EQ(e.code, c.status) << c.what;
-        EXPECT_EQ(e.text, c.text) << c.what;
+        ExpectSessionErrors(vi, {c});
         EXPECT_EQ(kvxhw_emu_call_count(resource, "*"), 0) << c.what;
     }
 }

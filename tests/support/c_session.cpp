@@ -24,6 +24,15 @@ std::string ErrorText(ViSession vi) {
     return r.text;
 }
 
+void ExpectSessionErrors(ViSession vi, const std::vector<SessionErrorCase>& cases) {
+    for (const SessionErrorCase& c : cases) {
+        EXPECT_EQ(c.call(vi), c.status) << c.what;
+        const SessionErrorRecord e = ErrorOf(vi);
+        EXPECT_EQ(e.code, c.status) << c.what;
+        EXPECT_EQ(e.text, c.text) << c.what;
+    }
+}
+
 void IvicTest::SetUp() { kvx_ClearError(VI_NULL); }
 
 void IvicTest::TearDown() {
@@ -52,6 +61,16 @@ ViSession IvicTest::OpenSimulated() {
               VI_SUCCESS);
     EXPECT_NE(vi, 0u);
     return Opened(vi);
+}
+
+void IvicSimulatedTest::SetUp() {
+    IvicTest::SetUp();
+    vi = OpenSimulated();
+}
+
+void IvicSimulatedTest::TearDown() {
+    EXPECT_EQ(kvx_close(vi), VI_SUCCESS);
+    IvicTest::TearDown();
 }
 
 }  // namespace kvx::test

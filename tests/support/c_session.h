@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <kvx.h>
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -27,6 +28,16 @@ SessionErrorRecord ErrorOf(ViSession vi);
 // Only the text of that record, for a message or a comparison.
 std::string ErrorText(ViSession vi);
 
+// A C call on a session and the error it must end with.
+struct SessionErrorCase {
+    const char* what;
+    std::function<ViStatus(ViSession)> call;
+    ViStatus status;
+    std::string text;  // of the session's error record
+};
+// Each call returns its status and leaves that status and text in vi's record.
+void ExpectSessionErrors(ViSession vi, const std::vector<SessionErrorCase>& cases);
+
 // A private registry, so no configuration store is found and resource names
 // are used as they are, and a thread error record cleared at the start: it
 // outlives a test.
@@ -46,6 +57,15 @@ private:
 
     std::mutex mutex_;  // sessions may be opened on other threads
     std::vector<ViSession> open_;
+};
+
+// One simulated C session per test in vi; closing it at the end must succeed.
+class IvicSimulatedTest : public IvicTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    ViSession vi = 0;
 };
 
 inline constexpr ViStatus kInvalidSession = KVX_ERROR_INVALID_SESSION_HANDLE;
