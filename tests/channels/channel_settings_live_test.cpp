@@ -13,7 +13,8 @@ class ChannelSettingsLiveTest : public ChannelsTest {
 protected:
     void SetUp() override {
         ChannelsTest::SetUp();
-        StartLive("QN-1");  // thermocouple inputs on channels 1 to 24, voltage inputs on 25 to 48
+        Emulate("model", "QN-1");  // thermocouple inputs on channels 1 to 24, voltage inputs on 25 to 48
+        OpenLive();
     }
 };
 

@@ -12,7 +12,7 @@ class ChannelsSimulatedTest : public ChannelsTest {
 protected:
     void SetUp() override {
         ChannelsTest::SetUp();
-        StartSimulated();
+        OpenSimulated();
     }
 };
 
@@ -22,7 +22,7 @@ TEST_F(ChannelsSimulatedTest, TheScanListIsTheCacheAlone) {
     ASSERT_EQ(Append({4, 3}), S_OK);
     EXPECT_EQ(Query(), (Numbers{3, 4, 9}));
     LONG length = 0;
-    ASSERT_EQ(Core().ScanListLength(&length), S_OK);
+    ASSERT_EQ(Driver().ScanListLength(&length), S_OK);
     EXPECT_EQ(length, 3);
     ASSERT_EQ(As<IIviDriverUtility>(driver_.Get())->Reset(), S_OK);
     EXPECT_EQ(Query(), Numbers{}) << "after Reset the simulated instrument reports an empty list";

@@ -23,7 +23,7 @@ bool AscendingAndWithin(const Numbers& list, const Numbers& allowed) {
 }
 
 TEST_F(ChannelsConcurrencyTest, EnabledConfigureAndQueryKeepTheScanListConsistent) {
-    StartLive();
+    OpenLive();
     constexpr int kRounds = 150;
     const Numbers togglers = {20, 21};  // channel numbers of the two instances switched on and off
     const Numbers lists[2] = {{1, 2}, {3, 4}};
@@ -72,11 +72,11 @@ TEST_F(ChannelsConcurrencyTest, EnabledConfigureAndQueryKeepTheScanListConsisten
     EXPECT_EQ(failures.load(), 0);
 
     ViInt32 members[51] = {}, count = 0;
-    ASSERT_EQ(kvxhw_get_scanlist(Core().SessionHandle(), members, &count), 0);
+    ASSERT_EQ(kvxhw_get_scanlist(Driver().SessionHandle(), members, &count), 0);
     Numbers instrument;
     for (ViInt32 k = 0; k < count; ++k) instrument.push_back(members[k] + 1);
     EXPECT_EQ(Query(), instrument) << "the cache ends equal to the instrument's list";
-    EXPECT_EQ(Core().CallDepth(), 0u);
+    EXPECT_EQ(Driver().CallDepth(), 0u);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ class ScanListLiveTest : public ChannelsTest {
 protected:
     void SetUp() override {
         ChannelsTest::SetUp();
-        StartLive();
+        OpenLive();
     }
 };
 
@@ -92,7 +92,7 @@ TEST_F(ScanListLiveTest, ResetClearsTheCacheButInvalidateAllAttributesDoesNot) {
     EXPECT_EQ(Calls("kvxhw_get_scanlist"), 1);
     Query();
     LONG length = -1;
-    ASSERT_EQ(Core().ScanListLength(&length), S_OK);
+    ASSERT_EQ(Driver().ScanListLength(&length), S_OK);
     EXPECT_EQ(length, 2);
     EXPECT_EQ(Calls("kvxhw_get_scanlist"), 1) << "and is cached again once read";
 }
@@ -110,7 +110,7 @@ TEST_F(ScanListLiveTest, FailuresLeaveTheCacheAsItWas) {
     Fail("kvxhw_get_scanlist");
     Query(kWrappedError);
     LONG length = -1;
-    EXPECT_EQ(Core().ScanListLength(&length), S_OK) << "a failed read left the cache invalid, so this reads again";
+    EXPECT_EQ(Driver().ScanListLength(&length), S_OK) << "a failed read left the cache invalid, so this reads again";
     EXPECT_EQ(Calls("kvxhw_get_scanlist"), 2);
     EXPECT_EQ(length, 2);
 }
@@ -192,7 +192,8 @@ TEST_F(ScanListLiveTest, EnabledPutWithoutACacheReadsAndWritesEvenWhenUnchanged)
 class ChannelTypeTest : public ChannelsTest {};
 
 TEST_F(ChannelTypeTest, TypeComesFromTheInstrumentEveryTime) {
-    StartLive("QN-1");  // voltage inputs on channels 25 to 48
+    Emulate("model", "QN-1");  // voltage inputs on channels 25 to 48
+    OpenLive();
     struct Case {
         int index;
         HRESULT hr;

@@ -30,14 +30,6 @@ std::string Settings(const std::string& components) {
 
 class ResolutionTest : public StoreTest {
 protected:
-    void SetUp() override {
-        StoreTest::SetUp();
-        kvxhw_emu_reset();
-    }
-    void TearDown() override {
-        kvxhw_emu_reset();
-        StoreTest::TearDown();
-    }
     static std::string Text(IIviDriver* d, HRESULT (STDMETHODCALLTYPE IIviDriverOperation::*get)(BSTR*)) {
         BStr s;
         EXPECT_EQ((As<IIviDriverOperation>(d).Get()->*get)(s.Out()), S_OK);
@@ -48,6 +40,8 @@ protected:
         EXPECT_EQ(As<IIviDriverIdentity>(d)->get_InstrumentModel(m.Out()), S_OK);
         return m.ToUtf8();
     }
+
+    EmulatedInstrument asset_{kAsset};  // the instrument of the store's hardware asset
 };
 
 TEST_F(ResolutionTest, LogicalNameWithSimulateAndModel) {

@@ -14,7 +14,7 @@
 
 #include <unistd.h>
 
-#include "../core/support.h"
+#include "support/com_session.h"
 
 namespace kvx::test {
 
@@ -60,11 +60,6 @@ protected:
         std::ofstream(dir_ / "Data" / "IviConfigurationStore.xml", std::ios::binary | std::ios::trunc) << content;
     }
     const std::filesystem::path& Dir() const { return dir_; }
-
-    static HRESULT Init(IIviDriver* d, const char* resource, const char* options = "", bool idQuery = false) {
-        BStr r = Text(resource), o = Text(options);
-        return d->Initialize(r.Get(), idQuery ? VARIANT_TRUE : VARIANT_FALSE, VARIANT_FALSE, o.Get());
-    }
 
 private:
     std::filesystem::path dir_;

@@ -9,7 +9,7 @@
 
 #include "KelvixMeta.h"
 #include "com/repcaps.h"
-#include "support.h"
+#include "support/com_session.h"
 
 extern "C" HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv);
 extern "C" HRESULT DllCanUnloadNow();

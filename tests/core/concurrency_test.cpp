@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/repcaps_collections.h"
-#include "support.h"
+#include "support/com_session.h"
 
 namespace kvx::test {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "support.h"
+#include "support/com_session.h"
 
 namespace kvx::test {
 namespace {

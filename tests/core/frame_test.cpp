@@ -11,7 +11,7 @@
 #include "com/kelvix.h"
 #include "core/repcaps_collections.h"
 #include "com/repcaps.h"
-#include "support.h"
+#include "support/com_session.h"
 
 namespace kvx::test {
 namespace {

@@ -3,26 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "emulator/kvxhw_emu.h"
-#include "support.h"
+#include "support/com_session.h"
 
 namespace kvx::test {
 namespace {
 
-class SessionTest : public ComTest {
+class SessionTest : public ComSessionTest {
 protected:
     void SetUp() override {
-        ComTest::SetUp();
-        kvxhw_emu_reset();
-        ASSERT_EQ(kvxhw_emu_set(kResource, "model", "QM-2"), 0);
-    }
-    void TearDown() override {
-        kvxhw_emu_reset();
-        ComTest::TearDown();
-    }
-    static HRESULT Init(IIviDriver* d, const char* resource, bool idQuery, bool reset, const char* options = "") {
-        BStr r = Text(resource), o = Text(options);
-        return d->Initialize(r.Get(), idQuery ? VARIANT_TRUE : VARIANT_FALSE, reset ? VARIANT_TRUE : VARIANT_FALSE,
-                             o.Get());
+        ComSessionTest::SetUp();
+        Emulate("model", "QM-2");
     }
     static std::string Model(IIviDriver* d) {
         BStr m;
@@ -34,14 +24,11 @@ protected:
         EXPECT_EQ(d->get_Initialized(&b), S_OK);
         return b == VARIANT_TRUE;
     }
-    static int Calls(const char* function) { return kvxhw_emu_call_count(kResource, function); }
-
-    static constexpr const char* kResource = "TCPIP::kelvix-core-test::INSTR";
 };
 
 TEST_F(SessionTest, LiveInitializeLearnsTheIdentity) {
     ComPtr<IIviDriver> d = NewDriver();
-    ASSERT_EQ(Init(d.Get(), kResource, true, false), S_OK);
+    ASSERT_EQ(Init(d.Get(), Resource(), "", true, false), S_OK);
     EXPECT_TRUE(IsInitialized(d.Get()));
     EXPECT_EQ(Model(d.Get()), "QM-2");
     auto id = As<IIviDriverIdentity>(d.Get());
@@ -53,7 +40,7 @@ TEST_F(SessionTest, LiveInitializeLearnsTheIdentity) {
     ASSERT_EQ(kvxhw_revision_query(DriverOf(d.Get())->SessionHandle(), drv, fw), 0);
     EXPECT_EQ(firmware.ToUtf8(), fw);
     ASSERT_EQ(As<IIviDriverOperation>(d.Get())->get_IoResourceDescriptor(descriptor.Out()), S_OK);
-    EXPECT_EQ(descriptor.ToUtf8(), kResource);
+    EXPECT_EQ(descriptor.ToUtf8(), Resource());
     EXPECT_EQ(Calls("kvxhw_init"), 1);
     EXPECT_EQ(Calls("kvxhw_reset"), 0) << "the library is opened without its own reset";
     ASSERT_EQ(d->Close(), S_OK);
@@ -63,8 +50,8 @@ TEST_F(SessionTest, LiveInitializeLearnsTheIdentity) {
 
 TEST_F(SessionTest, InitializeTwiceAndCloseTwice) {
     ComPtr<IIviDriver> d = NewDriver();
-    ASSERT_EQ(Init(d.Get(), kResource, false, false), S_OK);
-    EXPECT_EQ(Init(d.Get(), kResource, false, false, "Simulate=true"), (HRESULT)0x80047061);
+    ASSERT_EQ(Init(d.Get(), Resource(), "", false, false), S_OK);
+    EXPECT_EQ(Init(d.Get(), Resource(), "Simulate=true", false, false), (HRESULT)0x80047061);
     EXPECT_EQ(TakeErrorInfo().description, "Kelvix: The driver is already initialized.");
     EXPECT_EQ(Model(d.Get()), "QM-2") << "the first session stays usable";
     EXPECT_EQ(Calls("kvxhw_init"), 1);
@@ -74,23 +61,23 @@ TEST_F(SessionTest, InitializeTwiceAndCloseTwice) {
 }
 
 TEST_F(SessionTest, UnknownModelFailsOnlyWithIdQuery) {
-    ASSERT_EQ(kvxhw_emu_set(kResource, "model", "XQ-9"), 0);
+    ASSERT_EQ(kvxhw_emu_set(Resource(), "model", "XQ-9"), 0);
     ComPtr<IIviDriver> d = NewDriver();
-    EXPECT_EQ(Init(d.Get(), kResource, true, false), (HRESULT)0x8004705E);
+    EXPECT_EQ(Init(d.Get(), Resource(), "", true, false), (HRESULT)0x8004705E);
     ErrorInfo e = TakeErrorInfo();
     EXPECT_EQ(e.description, "Kelvix: Instrument ID query failed.\r\nUnrecognized model: XQ-9.");
     EXPECT_EQ(e.guid, IID_IIviDriver);
     EXPECT_FALSE(IsInitialized(d.Get()));
     EXPECT_EQ(Calls("kvxhw_close"), 1) << "the opened library session is closed again";
 
-    ASSERT_EQ(Init(d.Get(), kResource, false, false), S_OK) << "a failed Initialize can be retried";
+    ASSERT_EQ(Init(d.Get(), Resource(), "", false, false), S_OK) << "a failed Initialize can be retried";
     EXPECT_EQ(Model(d.Get()), "XQ-9");
 }
 
 TEST_F(SessionTest, SimulatedInitializeNeverCallsTheLibrary) {
     ComPtr<IIviDriver> d = NewDriver();
-    kvxhw_emu_clear_log(kResource);
-    ASSERT_EQ(Init(d.Get(), kResource, true, true, "Simulate=true"), S_OK);
+    ClearLog();
+    ASSERT_EQ(Init(d.Get(), Resource(), "Simulate=true", true, true), S_OK);
     EXPECT_EQ(Model(d.Get()), "QM-1");
     BStr firmware, manufacturer;
     ASSERT_EQ(As<IIviDriverIdentity>(d.Get())->get_InstrumentFirmwareRevision(firmware.Out()), S_OK);
@@ -100,19 +87,19 @@ TEST_F(SessionTest, SimulatedInitializeNeverCallsTheLibrary) {
     ASSERT_EQ(d->Close(), S_OK);
     EXPECT_EQ(Calls("*"), 0);
 
-    EXPECT_EQ(Init(d.Get(), kResource, true, false, "Simulate=true, DriverSetup= Model=QX-1"), (HRESULT)0x8004705E);
+    EXPECT_EQ(Init(d.Get(), Resource(), "Simulate=true, DriverSetup= Model=QX-1", true, false), (HRESULT)0x8004705E);
     EXPECT_EQ(TakeErrorInfo().description, "Kelvix: Instrument ID query failed.\r\nUnrecognized model: QX-1.");
 }
 
 // A model learnt from an instrument or set by DriverSetup belongs to its
 // session: a later simulated session without a model uses the default one.
 TEST_F(SessionTest, SimulatedModelDoesNotOutliveItsSession) {
-    ASSERT_EQ(kvxhw_emu_set(kResource, "model", "XQ-9"), 0);
+    ASSERT_EQ(kvxhw_emu_set(Resource(), "model", "XQ-9"), 0);
     for (const char* first : {"", "Simulate=true, DriverSetup=Model=QM-5"}) {
         ComPtr<IIviDriver> d = NewDriver();
-        ASSERT_EQ(Init(d.Get(), kResource, false, false, first), S_OK) << first;
+        ASSERT_EQ(Init(d.Get(), Resource(), first, false, false), S_OK) << first;
         ASSERT_EQ(d->Close(), S_OK);
-        ASSERT_EQ(Init(d.Get(), kResource, true, false, "Simulate=true"), S_OK) << first;
+        ASSERT_EQ(Init(d.Get(), Resource(), "Simulate=true", true, false), S_OK) << first;
         EXPECT_EQ(Model(d.Get()), "QM-1") << first;
     }
 }
@@ -122,7 +109,7 @@ TEST_F(SessionTest, FailuresBeforeTheSessionOpens) {
     EXPECT_EQ(d->Initialize(nullptr, VARIANT_FALSE, VARIANT_FALSE, nullptr), (HRESULT)0x80047010);
     EXPECT_EQ(TakeErrorInfo().description, "Kelvix: Invalid value '0' for method 'Initialize', parameter 'ResourceName'.");
 
-    EXPECT_EQ(Init(d.Get(), kResource, false, false, "InterchangeCheck=true"), (HRESULT)0x8004704C);
+    EXPECT_EQ(Init(d.Get(), Resource(), "InterchangeCheck=true", false, false), (HRESULT)0x8004704C);
     EXPECT_EQ(TakeErrorInfo().description,
               "Kelvix: The 'True' value in the option string is unknown.\r\n"
               "Interchange checking is not supported by the driver.");
@@ -130,37 +117,37 @@ TEST_F(SessionTest, FailuresBeforeTheSessionOpens) {
     EXPECT_EQ(Calls("kvxhw_init"), 0);
 
     const ViStatus refused = static_cast<ViStatus>(0xBFFC0901);
-    ASSERT_EQ(kvxhw_emu_fail(kResource, "kvxhw_init", refused, 1), 0);
-    EXPECT_EQ(Init(d.Get(), kResource, false, false), (HRESULT)0x80044218);
+    ASSERT_EQ(kvxhw_emu_fail(Resource(), "kvxhw_init", refused, 1), 0);
+    EXPECT_EQ(Init(d.Get(), Resource(), "", false, false), (HRESULT)0x80044218);
     EXPECT_EQ(TakeErrorInfo().description.rfind("Kelvix: Error in call to wrapped driver: ViStatus = -1074001663. ", 0),
               0u);
     EXPECT_FALSE(IsInitialized(d.Get()));
 }
 
 TEST_F(SessionTest, ResetFailureEndsInitialize) {
-    ASSERT_EQ(kvxhw_emu_fail(kResource, "kvxhw_reset", static_cast<ViStatus>(0xBFFC0900), 1), 0);
+    ASSERT_EQ(kvxhw_emu_fail(Resource(), "kvxhw_reset", static_cast<ViStatus>(0xBFFC0900), 1), 0);
     ComPtr<IIviDriver> d = NewDriver();
-    EXPECT_EQ(Init(d.Get(), kResource, false, true), (HRESULT)0x8004705F);
+    EXPECT_EQ(Init(d.Get(), Resource(), "", false, true), (HRESULT)0x8004705F);
     EXPECT_EQ(TakeErrorInfo().description, "Kelvix: Instrument reset failed.");
     EXPECT_FALSE(IsInitialized(d.Get()));
     EXPECT_EQ(Calls("kvxhw_reset"), 1);
     EXPECT_EQ(Calls("kvxhw_close"), 1);
     EXPECT_EQ(DriverOf(d.Get())->CallDepth(), 0u);
 
-    ASSERT_EQ(Init(d.Get(), kResource, false, true), S_OK);
+    ASSERT_EQ(Init(d.Get(), Resource(), "", false, true), S_OK);
     EXPECT_EQ(Calls("kvxhw_reset"), 2);
 }
 
 TEST_F(SessionTest, SimulationCanBeSwitchedOnButNotOff) {
     ComPtr<IIviDriver> simulated = NewDriver();
-    ASSERT_EQ(Init(simulated.Get(), kResource, false, false, "Simulate=true"), S_OK);
+    ASSERT_EQ(Init(simulated.Get(), Resource(), "Simulate=true", false, false), S_OK);
     auto op = As<IIviDriverOperation>(simulated.Get());
     EXPECT_EQ(op->put_Simulate(VARIANT_FALSE), (HRESULT)0x80047062);
     EXPECT_EQ(TakeErrorInfo().description, "Kelvix: The simulation state cannot be changed.");
     EXPECT_EQ(op->put_Simulate(VARIANT_TRUE), S_OK);
 
     ComPtr<IIviDriver> live = NewDriver();
-    ASSERT_EQ(Init(live.Get(), kResource, false, false), S_OK);
+    ASSERT_EQ(Init(live.Get(), Resource(), "", false, false), S_OK);
     auto liveOp = As<IIviDriverOperation>(live.Get());
     ASSERT_EQ(liveOp->put_Simulate(VARIANT_TRUE), S_OK);
     LONG count = -1;
@@ -174,14 +161,14 @@ TEST_F(SessionTest, SimulationCanBeSwitchedOnButNotOff) {
 
 TEST_F(SessionTest, ReleasingAnOpenSessionClosesTheLibrarySession) {
     ComPtr<IIviDriver> d = NewDriver();
-    ASSERT_EQ(Init(d.Get(), kResource, false, false), S_OK);
+    ASSERT_EQ(Init(d.Get(), Resource(), "", false, false), S_OK);
     d.Reset();
     EXPECT_EQ(Calls("kvxhw_close"), 1);
 }
 
 TEST_F(SessionTest, LockObjectAndNativeHandleAreNotSupported) {
     ComPtr<IIviDriver> d = NewDriver();
-    ASSERT_EQ(Init(d.Get(), kResource, false, false, "Simulate=true"), S_OK);
+    ASSERT_EQ(Init(d.Get(), Resource(), "Simulate=true", false, false), S_OK);
     EXPECT_EQ(As<IIviDriverUtility>(d.Get())->LockObject(), (HRESULT)0x80047011);
     EXPECT_EQ(TakeErrorInfo().description, "Kelvix: Does not support this class-compliant feature: method 'LockObject'.");
     EXPECT_EQ(As<IIviDriverUtility>(d.Get())->Reset(), S_OK);

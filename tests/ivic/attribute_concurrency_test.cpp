@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "support.h"
+#include "support/c_session.h"
 
 namespace kvx::test {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "support.h"
+#include "support/c_session.h"
 
 namespace kvx::test {
 namespace {
@@ -18,15 +18,10 @@ constexpr ViStatus kWriteOnly = KVX_ERROR_ATTRIBUTE_NOT_READABLE;
 
 class AttributeTest : public IvicTest {
 protected:
-    void TearDown() override {
-        for (ViSession vi : open_) kvx_close(vi);
-        IvicTest::TearDown();
-    }
-    ViSession Simulated() { return open_.emplace_back(OpenSimulated()); }
     // A model with voltage channels (24 to 47), whose range can be set.
     ViSession Live() {
-        EXPECT_EQ(kvxhw_emu_set(kLiveResource, "model", "QN-1"), VI_SUCCESS);
-        return open_.emplace_back(OpenLive());
+        Emulate("model", "QN-1");
+        return OpenLive();
     }
     static ViReal64 Real(ViSession vi, const char* repCap, ViAttr id) {
         ViReal64 v = -1;
@@ -38,33 +33,15 @@ protected:
         EXPECT_EQ(kvx_GetAttributeViString(vi, "", id, sizeof buf, buf), VI_SUCCESS) << id;
         return buf;
     }
-
-    std::vector<ViSession> open_;
 };
-
-struct FailureCase {
-    const char* what;
-    std::function<ViStatus(ViSession)> call;
-    ViStatus status;
-    const char* text;
-};
-
-void ExpectFailures(ViSession vi, const std::vector<FailureCase>& cases) {
-    for (const FailureCase& c : cases) {
-        EXPECT_EQ(c.call(vi), c.status) << c.what;
-        const SessionErrorRecord e = ErrorOf(vi);
-        EXPECT_EQ(e.code, c.status) << c.what;
-        EXPECT_EQ(e.text, c.text) << c.what;
-    }
-}
 
 TEST_F(AttributeTest, DispatchFailuresAreSessionErrorsWithTheirTexts) {
-    const ViSession vi = Simulated();
+    const ViSession vi = OpenSimulated();
     ViInt32 i = 0;
     ViReal64 r = 0;
     ViSession s = 0;
     ViChar text[64];
-    ExpectFailures(
+    ExpectSessionErrors(
         vi,
         {
             {"gap id", [&](ViSession v) { return kvx_GetAttributeViInt32(v, "", 1150044, &i); }, kUnknownAttribute,
@@ -106,8 +83,8 @@ TEST_F(AttributeTest, DispatchFailuresAreSessionErrorsWithTheirTexts) {
 
 TEST_F(AttributeTest, NullValuePointersEndTheCallBeforeTheDriver) {
     const ViSession vi = Live();
-    kvxhw_emu_clear_log(kLiveResource);
-    ExpectFailures(vi, {
+    kvxhw_emu_clear_log(Resource());
+    ExpectSessionErrors(vi, {
                            {"driver int",
                             [](ViSession v) {
                                 return kvx_GetAttributeViInt32(v, "", KVX_ATTR_LXISYNC_TRIGGER_COUNT, nullptr);
@@ -125,7 +102,7 @@ TEST_F(AttributeTest, NullValuePointersEndTheCallBeforeTheDriver) {
                        });
     EXPECT_EQ(kvx_GetAttributeViInt32(0, "", KVX_ATTR_SPECIFIC_DRIVER_CLASS_SPEC_MAJOR_VERSION, nullptr), kNullPointer);
     EXPECT_EQ(ErrorOf(0).text, "Parameter AttributeValue is VI_NULL.");
-    EXPECT_EQ(LibraryCalls("*"), 0);
+    EXPECT_EQ(Calls("*"), 0);
 }
 
 // The same settings in simulation and on the instrument; other C functions
@@ -133,7 +110,7 @@ TEST_F(AttributeTest, NullValuePointersEndTheCallBeforeTheDriver) {
 TEST_F(AttributeTest, DriverAttributesReachTheirProperties) {
     for (const bool live : {false, true}) {
         SCOPED_TRACE(live ? "live" : "simulated");
-        const ViSession vi = live ? Live() : Simulated();
+        const ViSession vi = live ? Live() : OpenSimulated();
         // The selector argument of driver-level attributes is not looked at.
         const char* ignored = "[not a selector";
 
@@ -171,17 +148,17 @@ TEST_F(AttributeTest, DriverAttributesReachTheirProperties) {
         EXPECT_EQ(flag, VI_FALSE);
         ASSERT_EQ(kvx_GetAttributeViBoolean(vi, "", KVX_ATTR_SIMULATE, &flag), VI_SUCCESS);
         EXPECT_EQ(flag, live ? VI_FALSE : VI_TRUE);
-        EXPECT_EQ(Text(vi, KVX_ATTR_IO_RESOURCE_DESCRIPTOR), live ? kLiveResource : "SimulatedKelvix");
+        EXPECT_EQ(Text(vi, KVX_ATTR_IO_RESOURCE_DESCRIPTOR), live ? Resource() : "SimulatedKelvix");
         EXPECT_EQ(kvx_SetAttributeViReal64(vi, "", KVX_ATTR_TRIGGER_SOURCE_TIMER, 0.5), VI_SUCCESS);
     }
-    EXPECT_EQ(LibraryCalls("kvxhw_set_trigger_timer"), 1);
-    EXPECT_EQ(LibraryCalls("kvxhw_set_trig_source_timer"), 1);
-    EXPECT_EQ(LibraryCalls("kvxhw_set_trigger_count"), 1);
+    EXPECT_EQ(Calls("kvxhw_set_trigger_timer"), 1);
+    EXPECT_EQ(Calls("kvxhw_set_trig_source_timer"), 1);
+    EXPECT_EQ(Calls("kvxhw_set_trigger_count"), 1);
 }
 
 TEST_F(AttributeTest, PropertyFailuresArriveWithTheDriversDescription) {
     const ViSession vi = Live();
-    ExpectFailures(vi, {
+    ExpectSessionErrors(vi, {
                            {"interval above the timer's span",
                             [](ViSession v) {
                                 return kvx_SetAttributeViReal64(v, "", KVX_ATTR_TRIGGER_TIMER_INTERVAL, 5000);
@@ -199,7 +176,7 @@ TEST_F(AttributeTest, PropertyFailuresArriveWithTheDriversDescription) {
 
 TEST_F(AttributeTest, InstanceWritesReachEverySelectedChannelInOrder) {
     // Simulated: every channel keeps its own value.
-    const ViSession sim = Simulated();
+    const ViSession sim = OpenSimulated();
     ASSERT_EQ(kvx_SetAttributeViReal64(sim, "Channel0-Channel3", KVX_ATTR_CHANNEL_RANGE, 2.5), VI_SUCCESS);
     for (const char* ch : {"Channel0", "channel1", " Channel2 ", "Channel3"})
         EXPECT_EQ(Real(sim, ch, KVX_ATTR_CHANNEL_RANGE), 2.5) << ch;
@@ -207,9 +184,9 @@ TEST_F(AttributeTest, InstanceWritesReachEverySelectedChannelInOrder) {
 
     // Live: one library call per channel; the instrument raises 0.5 V to 1 V.
     const ViSession vi = Live();
-    kvxhw_emu_clear_log(kLiveResource);
+    kvxhw_emu_clear_log(Resource());
     ASSERT_EQ(kvx_SetAttributeViReal64(vi, "Channel24-Channel27", KVX_ATTR_CHANNEL_RANGE, 0.5), VI_SUCCESS);
-    EXPECT_EQ(LibraryCalls("kvxhw_set_channel_range"), 4);
+    EXPECT_EQ(Calls("kvxhw_set_channel_range"), 4);
     for (const char* ch : {"Channel24", "Channel25", "Channel26", "Channel27"})
         EXPECT_EQ(Real(vi, ch, KVX_ATTR_CHANNEL_RANGE), 1.0) << ch;
     EXPECT_EQ(Real(vi, "Channel28", KVX_ATTR_CHANNEL_RANGE), 10.0);
@@ -229,8 +206,8 @@ TEST_F(AttributeTest, InstanceSelectorFailuresTouchNothing) {
     const ViSession vi = Live();
     ViReal64 r = 0;
     ViInt32 i = 0;
-    kvxhw_emu_clear_log(kLiveResource);
-    ExpectFailures(
+    kvxhw_emu_clear_log(Resource());
+    ExpectSessionErrors(
         vi,
         {
             {"range in a read",
@@ -249,7 +226,7 @@ TEST_F(AttributeTest, InstanceSelectorFailuresTouchNothing) {
              [&](ViSession v) { return kvx_GetAttributeViInt32(v, "", KVX_ATTR_CHANNEL_CONVERSION, &i); },
              kUnknownInstance, "Kelvix: Unknown physical repeated capability selector."},
         });
-    EXPECT_EQ(LibraryCalls("kvxhw_set_channel_range"), 0);
+    EXPECT_EQ(Calls("kvxhw_set_channel_range"), 0);
     EXPECT_EQ(Real(vi, "Channel24", KVX_ATTR_CHANNEL_RANGE), 10.0);
 }
 
@@ -266,11 +243,11 @@ TEST_F(AttributeTest, InstanceListsReadTheFirstAndWriteUntilAFailure) {
     EXPECT_EQ(kvx_GetAttributeViReal64(vi, "Channel24,Channel99", KVX_ATTR_CHANNEL_RANGE, &r), kUnknownInstance);
     EXPECT_EQ(r, -1) << "nothing stored when a later name is unknown";
 
-    kvxhw_emu_clear_log(kLiveResource);
+    kvxhw_emu_clear_log(Resource());
     EXPECT_EQ(kvx_SetAttributeViReal64(vi, "Channel26,Channel0,Channel25", KVX_ATTR_CHANNEL_RANGE, 0.5),
               kWrappedDriverError);
     EXPECT_EQ(ErrorOf(vi).code, kWrappedDriverError);
-    EXPECT_EQ(LibraryCalls("kvxhw_set_channel_range"), 2);
+    EXPECT_EQ(Calls("kvxhw_set_channel_range"), 2);
     EXPECT_EQ(Real(vi, "Channel26", KVX_ATTR_CHANNEL_RANGE), 1.0) << "written before the failure";
     EXPECT_EQ(Real(vi, "Channel25", KVX_ATTR_CHANNEL_RANGE), 10.0) << "not reached";
 }
@@ -278,7 +255,7 @@ TEST_F(AttributeTest, InstanceListsReadTheFirstAndWriteUntilAFailure) {
 TEST_F(AttributeTest, TextsAreCopiedWithinTheCallersBuffer) {
     const ViSession vi = Live();
     EXPECT_EQ(Text(vi, KVX_ATTR_INSTRUMENT_MODEL), "QN-1");
-    EXPECT_EQ(Text(vi, KVX_ATTR_IO_RESOURCE_DESCRIPTOR), kLiveResource);
+    EXPECT_EQ(Text(vi, KVX_ATTR_IO_RESOURCE_DESCRIPTOR), Resource());
     const std::string firmware = Text(vi, KVX_ATTR_INSTRUMENT_FIRMWARE_REVISION);
     ASSERT_EQ(firmware, "3.2.1");
     ViChar small[4] = {'x', 'x', 'x', 'x'};
@@ -291,7 +268,7 @@ TEST_F(AttributeTest, TextsAreCopiedWithinTheCallersBuffer) {
 // Identity a program can read before it opens a session: the same texts as
 // a session's, from a driver object that lives for the call only.
 TEST_F(AttributeTest, IdentityWithoutASession) {
-    const ViSession vi = Simulated();
+    const ViSession vi = OpenSimulated();
     for (ViAttr id : {KVX_ATTR_SPECIFIC_DRIVER_DESCRIPTION, KVX_ATTR_SPECIFIC_DRIVER_VENDOR,
                       KVX_ATTR_SPECIFIC_DRIVER_REVISION, KVX_ATTR_SUPPORTED_INSTRUMENT_MODELS}) {
         const std::string withSession = Text(vi, id);
@@ -305,7 +282,6 @@ TEST_F(AttributeTest, IdentityWithoutASession) {
     EXPECT_EQ(major, sessionMajor);
     EXPECT_EQ(CanUnloadNow(), S_FALSE) << "only the session's object is left";
     kvx_close(vi);
-    open_.clear();
     EXPECT_EQ(CanUnloadNow(), S_OK) << "the passing objects are gone";
 
     EXPECT_EQ(Text(0, KVX_ATTR_SPECIFIC_DRIVER_PREFIX), "kvx");

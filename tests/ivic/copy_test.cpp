@@ -9,8 +9,8 @@
 
 #include "ivic/copy.h"
 #include "ivic/status.h"
-#include "message_codes.h"
-#include "support.h"
+#include "support/c_session.h"
+#include "support/message_codes.h"
 
 extern "C" int kvx_c_client_error_message(ViStatus code, ViChar* text);
 

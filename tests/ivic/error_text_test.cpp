@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "support.h"
+#include "support/c_session.h"
 
 namespace kvx::test {
 namespace {

@@ -3,7 +3,7 @@
 #include <new>
 
 #include "ivic/frame.h"
-#include "support.h"
+#include "support/c_session.h"
 
 namespace kvx::test {
 namespace {
@@ -53,18 +53,7 @@ ViStatus MissingInterface(ViSession vi) noexcept {
     return f.Call<IClassFactory>([](IClassFactory*) { return S_OK; });
 }
 
-class FrameTest : public IvicTest {
-protected:
-    void SetUp() override {
-        IvicTest::SetUp();
-        vi = OpenSimulated();
-    }
-    void TearDown() override {
-        EXPECT_EQ(kvx_close(vi), VI_SUCCESS);
-        IvicTest::TearDown();
-    }
-    ViSession vi = 0;
-};
+class FrameTest : public IvicSimulatedTest {};
 
 TEST_F(FrameTest, TextResultsAreCopiedWithinTheCallersBuffer) {
     ViChar text[64] = {};

@@ -9,39 +9,18 @@
 #include <string>
 #include <vector>
 
-#include "support.h"
+#include "support/c_session.h"
 
 namespace kvx::test {
 namespace {
 
-
-class FunctionSetTest : public IvicTest {
-protected:
-    void TearDown() override {
-        for (ViSession vi : open_) kvx_close(vi);
-        IvicTest::TearDown();
-    }
-    ViSession Simulated() { return open_.emplace_back(OpenSimulated()); }
-    ViSession Live() { return open_.emplace_back(OpenLive()); }
-
-    std::vector<ViSession> open_;
-};
-
-struct Case {
-    const char* what;
-    std::function<ViStatus(ViSession)> call;
-    ViStatus status;
-    std::string text;
-};
+class FunctionSetTest : public IvicTest {};
 
 // Each case fails with its own session error, before the instrument hears of it.
-void ExpectRefused(ViSession vi, const char* resource, const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
+void ExpectRefused(ViSession vi, const char* resource, const std::vector<SessionErrorCase>& cases) {
+    for (const SessionErrorCase& c : cases) {
         kvxhw_emu_clear_log(resource);
-        EXPECT_EQ(c.call(vi), c.status) << c.what;
-        const SessionErrorRecord e = ErrorOf(vi);
-        EXPECT_EQ(e.code, c.status) << c.what;
-        EXPECT_EQ(e.text, c.text) << c.what;
+        ExpectSessionErrors(vi, {c});
         EXPECT_EQ(kvxhw_emu_call_count(resource, "*"), 0) << c.what;
     }
 }
@@ -52,7 +31,7 @@ std::string NullText(const char* parameter) { return std::string("Parameter ") +
 // in C parameter order wins, and it wins over a bad size after it. Without
 // the test the call would reach the driver, whose members answer otherwise.
 TEST_F(FunctionSetTest, NullOutputPointersAreRefusedInParameterOrder) {
-    const ViSession vi = Live();
+    const ViSession vi = OpenLive();
     constexpr ViInt32 kSentinel = 4242;
     ViInt32 i = kSentinel, channels[4] = {}, actual = kSentinel;
     ViBoolean b = 7, flags[4] = {};
@@ -61,7 +40,7 @@ TEST_F(FunctionSetTest, NullOutputPointersAreRefusedInParameterOrder) {
     ViChar text[16] = "keep";
     const auto null = kNullPointer;
     ExpectRefused(
-        vi, kLiveResource,
+        vi, Resource(),
         {
             {"QuerySelfCalibrationStatus", [&](ViSession v) { return kvx_QuerySelfCalibrationStatus(v, nullptr); },
              null, NullText("RetVal")},
@@ -146,7 +125,7 @@ TEST_F(FunctionSetTest, NullOutputPointersAreRefusedInParameterOrder) {
 // A negative size of an array the function hands to the driver, or starts an
 // array from, describes no array: refused before the driver is contacted.
 TEST_F(FunctionSetTest, NegativeSizesOfGivenArraysAreRefused) {
-    const ViSession vi = Live();
+    const ViSession vi = OpenLive();
     ViInt32 channels[2] = {1, 2}, actual[4] = {};
     ViInt16 masks[2] = {1, 2};
     ViReal64 coeffs[2] = {1.0, 2.0};
@@ -155,7 +134,7 @@ TEST_F(FunctionSetTest, NegativeSizesOfGivenArraysAreRefused) {
         return "Invalid value (" + std::to_string(value) + ") for parameter " + parameter + ".";
     };
     ExpectRefused(
-        vi, kLiveResource,
+        vi, Resource(),
         {
             {"MarkChannelsKnownBad", [&](ViSession v) { return kvx_MarkChannelsKnownBad(v, -1, channels); },
              kInvalidValue, text(-1, "ChannelsBufferSize")},
@@ -192,7 +171,7 @@ TEST_F(FunctionSetTest, NegativeSizesOfGivenArraysAreRefused) {
 // The unused second argument of kvx_QueryFailedChannels is neither tested
 // as a size nor passed on: every value gives the same answer.
 TEST_F(FunctionSetTest, QueryFailedChannelsIgnoresItsSecondArgument) {
-    const ViSession vi = Simulated();
+    const ViSession vi = OpenSimulated();
     for (const ViInt32 ignored : {0, -1, 51, INT_MIN, INT_MAX}) {
         ViInt32 channels[4] = {}, actual = 99;
         EXPECT_EQ(kvx_QueryFailedChannels(vi, ignored, 4, channels, &actual), KVX_ERROR_UNMAPPED) << ignored;
@@ -203,7 +182,7 @@ TEST_F(FunctionSetTest, QueryFailedChannelsIgnoresItsSecondArgument) {
 }
 
 TEST_F(FunctionSetTest, CoercionRecordIsEmptyWhileNoneIsKept) {
-    const ViSession vi = Simulated();
+    const ViSession vi = OpenSimulated();
     for (const ViBoolean record : {VI_FALSE, VI_TRUE}) {
         ASSERT_EQ(kvx_SetAttributeViBoolean(vi, "", KVX_ATTR_RECORD_COERCIONS, record), VI_SUCCESS);
         ViChar text[8] = "stale";
@@ -223,12 +202,12 @@ TEST_F(FunctionSetTest, CoercionRecordIsEmptyWhileNoneIsKept) {
 // The interchange check is not supported: each function says so with the
 // name of the member it reached and leaves the caller's buffer alone.
 TEST_F(FunctionSetTest, InterchangeCheckFunctionsReportTheirMethodAsUnsupported) {
-    const ViSession vi = Simulated();
+    const ViSession vi = OpenSimulated();
     ViChar text[16] = "keep";
     const auto unsupported = [](const char* method) {
         return std::string("Kelvix: Does not support this class-compliant feature: method '") + method + "'.";
     };
-    ExpectRefused(vi, kLiveResource,
+    ExpectRefused(vi, Resource(),
                   {
                       {"ResetInterchangeCheck", [](ViSession v) { return kvx_ResetInterchangeCheck(v); },
                        kMethodNotSupported, unsupported("ResetInterchangeCheck")},
@@ -243,7 +222,7 @@ TEST_F(FunctionSetTest, InterchangeCheckFunctionsReportTheirMethodAsUnsupported)
 
 // Invalidating forgets the values a simulated session keeps.
 TEST_F(FunctionSetTest, InvalidateAllAttributesForgetsKeptValues) {
-    const ViSession vi = Simulated();
+    const ViSession vi = OpenSimulated();
     ASSERT_EQ(kvx_SetAttributeViInt32(vi, "", KVX_ATTR_LXISYNC_ARM_COUNT, 5), VI_SUCCESS);
     ViInt32 count = -1;
     ASSERT_EQ(kvx_GetAttributeViInt32(vi, "", KVX_ATTR_LXISYNC_ARM_COUNT, &count), VI_SUCCESS);
@@ -256,7 +235,7 @@ TEST_F(FunctionSetTest, InvalidateAllAttributesForgetsKeptValues) {
 // A driver member that is not built yet answers a COM status without an IVI-C
 // counterpart; outputs, scalar and array alike, keep the caller's values.
 TEST_F(FunctionSetTest, UnbuiltMembersAnswerTheUnmappedStatus) {
-    const ViSession vi = Simulated();
+    const ViSession vi = OpenSimulated();
     ViInt32 arm = 11, trigger = 12;
     EXPECT_EQ(kvx_GetLanEventSourceState(vi, &arm, &trigger), KVX_ERROR_UNMAPPED);
     EXPECT_EQ(arm, 11);

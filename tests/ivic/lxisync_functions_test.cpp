@@ -9,8 +9,8 @@
 
 #include "Kelvix.h"
 #include "ivic/driver_lookup.h"
-#include "message_codes.h"
-#include "support.h"
+#include "support/c_session.h"
+#include "support/message_codes.h"
 
 namespace kvx::test {
 namespace {
@@ -19,41 +19,14 @@ constexpr const char* kUnknownInstanceText = "Kelvix: Unknown physical repeated 
 // A member the driver does not offer yet answers E_NOTIMPL without a description.
 constexpr const char* kNotBuiltText = "The driver answered COM status 0x80004001 without a description.";
 
-class LxiSyncTest : public IvicTest {
-protected:
-    void SetUp() override {
-        IvicTest::SetUp();
-        vi = OpenSimulated();
-    }
-    void TearDown() override {
-        EXPECT_EQ(kvx_close(vi), VI_SUCCESS);
-        IvicTest::TearDown();
-    }
-    ViSession vi = 0;
-};
-
-struct Case {
-    const char* what;
-    std::function<ViStatus(ViSession)> call;
-    ViStatus status;
-    const char* text;  // the session error expected
-};
-
-void Expect(ViSession vi, const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
-        EXPECT_EQ(c.call(vi), c.status) << c.what;
-        const SessionErrorRecord e = ErrorOf(vi);
-        EXPECT_EQ(e.code, c.status) << c.what;
-        EXPECT_EQ(e.text, c.text) << c.what;
-    }
-}
+class LxiSyncTest : public IvicSimulatedTest {};
 
 // A null output ends the call with its name before the driver is looked up:
 // the time is not offered by the driver yet, so reaching it would give
 // another status, and session 0 has no driver at all.
 TEST_F(LxiSyncTest, NullTimeOutputsEndTheCallBeforeTheDriver) {
     ViReal64 kept = 7.5;
-    Expect(vi, {
+    ExpectSessionErrors(vi, {
                    {"seconds", [&](ViSession v) { return kvx_IviLxiSync_GetSystemTime(v, nullptr, &kept); },
                     kNullPointer, "Parameter TimeSeconds is VI_NULL."},
                    {"fraction", [&](ViSession v) { return kvx_IviLxiSync_GetSystemTime(v, &kept, nullptr); },
@@ -78,7 +51,7 @@ TEST_F(LxiSyncTest, SelectorsAreExpandedAndResolvedPerCollection) {
     const auto triggerSource = [](const char* name) {
         return [name](ViSession v) { return kvx_IviLxiSync_ConfigureTriggerSource(v, name, 0.5, 1); };
     };
-    Expect(vi, {
+    ExpectSessionErrors(vi, {
                    {"two known names", armSource("LAN0,LXI3"), kUnmapped, kNotBuiltText},
                    {"a range within the sources", armSource("LXI0-LXI2"), kUnmapped, kNotBuiltText},
                    {"a range running past the sources", armSource("LXI5-LXI8"), kUnknownInstance,
@@ -95,7 +68,7 @@ TEST_F(LxiSyncTest, SelectorsAreExpandedAndResolvedPerCollection) {
 }
 
 TEST_F(LxiSyncTest, AnEmptyNameSelectsOnlyTheSingleAlarm) {
-    Expect(vi, {
+    ExpectSessionErrors(vi, {
                    {"arm alarm",
                     [](ViSession v) { return kvx_IviLxiSync_ConfigureArmAlarm(v, "", VI_TRUE, 1, 0.5, 2, 3); },
                     kUnmapped, kNotBuiltText},

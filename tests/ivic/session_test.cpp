@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "Kelvix.h"
-#include "support.h"
+#include "support/c_session.h"
 
 namespace kvx::test {
 namespace {
@@ -153,7 +153,7 @@ TEST_F(IvicSessionTest, TheSessionLockHoldsOffCallsFromOtherThreads) {
 
 TEST_F(IvicSessionTest, ADriverFailureReachesTheSessionRecordWithItsDescription) {
     const ViSession vi = OpenLive();
-    ASSERT_EQ(kvxhw_emu_fail(kLiveResource, "kvxhw_reset", KVXHW_ERROR_INVALID_POLYNOMIAL, 1), 0);
+    ASSERT_EQ(kvxhw_emu_fail(Resource(), "kvxhw_reset", KVXHW_ERROR_INVALID_POLYNOMIAL, 1), 0);
     EXPECT_EQ(kvx_reset(vi), kWrappedDriverError);
     const SessionErrorRecord e = ErrorOf(vi);
     EXPECT_EQ(e.code, kWrappedDriverError);
@@ -162,7 +162,7 @@ TEST_F(IvicSessionTest, ADriverFailureReachesTheSessionRecordWithItsDescription)
     EXPECT_EQ(ErrorOf(0).code, VI_SUCCESS) << "the thread's record is not involved";
     EXPECT_EQ(kvx_reset(vi), VI_SUCCESS);
     EXPECT_EQ(kvx_close(vi), VI_SUCCESS);
-    EXPECT_EQ(LibraryCalls("kvxhw_close"), 1);
+    EXPECT_EQ(Calls("kvxhw_close"), 1);
 }
 
 // kvx_close ends the session and its error record even when Close fails,
@@ -192,7 +192,7 @@ TEST_F(IvicSessionTest, AFailingCloseTellsTheCallingThread) {
     EXPECT_NE(e.text.find("A connection to the instrument has not been established."), std::string::npos) << e.text;
     EXPECT_EQ(kvx_reset(vi), kInvalidSession) << "the session is gone all the same";
     EXPECT_EQ(CanUnloadNow(), S_OK) << "and so is its driver object";
-    EXPECT_EQ(LibraryCalls("kvxhw_close"), 1);
+    EXPECT_EQ(Calls("kvxhw_close"), 1);
 }
 
 // The driver's Close does not fail when the library cannot close its
@@ -211,7 +211,7 @@ TEST_F(IvicSessionTest, AFailingLibraryCloseIsReportedToTheCallingThread) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.textStart);
         const ViSession vi = OpenLive();
-        ASSERT_EQ(kvxhw_emu_fail(kLiveResource, "kvxhw_close", c.library, 1), 0);
+        ASSERT_EQ(kvxhw_emu_fail(Resource(), "kvxhw_close", c.library, 1), 0);
         ASSERT_EQ(kvx_ClearError(VI_NULL), VI_SUCCESS);
         EXPECT_EQ(kvx_close(vi), c.expected);
         const SessionErrorRecord e = ErrorOf(VI_NULL);
@@ -239,7 +239,7 @@ TEST_F(IvicSessionTest, NullResultPointersEndTheCallBeforeTheInstrument) {
         const SessionErrorRecord e = ErrorOf(vi);
         EXPECT_EQ(e.code, kNullPointer);
         EXPECT_EQ(e.text, c.text);
-        EXPECT_EQ(LibraryCalls(c.libraryFunction), 0) << c.libraryFunction;
+        EXPECT_EQ(Calls(c.libraryFunction), 0) << c.libraryFunction;
     }
     EXPECT_EQ(kvx_close(vi), VI_SUCCESS);
 }

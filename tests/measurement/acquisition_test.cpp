@@ -177,7 +177,7 @@ TEST_F(AcquisitionTest, ScanCountAndContinuousInitiateLive) {
     ASSERT_EQ(kvxhw_set_trigger_count(Handle(), 4), 0);
     auto m = Get<IKelvixMeasurement>();
     ASSERT_EQ(m->Initiate(), S_OK);
-    ASSERT_EQ(kvxhw_emu_advance(kResource, 1.0), 0);
+    ASSERT_EQ(kvxhw_emu_advance(Resource(), 1.0), 0);
     LONG scans = -1;
     ASSERT_EQ(m->get_ScanCount(&scans), S_OK);
     EXPECT_EQ(scans, 4);

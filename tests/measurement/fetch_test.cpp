@@ -45,7 +45,7 @@ protected:
     // Starts an acquisition of `scans` immediate scans, once any earlier
     // acquisition has finished its last scan.
     void Acquire(LONG scans) {
-        ASSERT_EQ(kvxhw_emu_advance(kResource, 1.0), 0);
+        ASSERT_EQ(kvxhw_emu_advance(Resource(), 1.0), 0);
         ASSERT_EQ(Get<IKelvixTrigger>()->put_TriggerCount(scans), S_OK);
         ASSERT_EQ(Get<IKelvixMeasurement>()->Initiate(), S_OK) << TakeErrorInfo().description;
     }
@@ -88,10 +88,10 @@ TEST_F(FetchTest, RequestsBeyondASigned32BitCountAreRefusedWithoutReading) {
 
 TEST_F(FetchTest, ReadingsThenTwelveCjcValuesPerScanInScanListOrder) {
     OpenLive();
-    Emu("temperature.0", "100");
-    Emu("temperature.1", "-40");
-    Emu("temperature.4", "250");
-    Emu("cjc_temperature", "23.5");
+    Emulate("temperature.0", "100");
+    Emulate("temperature.1", "-40");
+    Emulate("temperature.4", "250");
+    Emulate("cjc_temperature", "23.5");
     LibraryScanList({4, 0, 1});  // channels 1, 2, 5
     ReportCjc(true);
     Acquire(2);
@@ -153,7 +153,7 @@ TEST_F(FetchTest, AShortDeliveryKeepsTheRequestedLengthsWithZerosBehind) {
 
 TEST_F(FetchTest, CjcExpectedButNotReportedLeavesZerosInTheirPlaces) {
     OpenLive();
-    Emu("temperature.0", "80");
+    Emulate("temperature.0", "80");
     LibraryScanList({0});
     ReportCjc(true);
     ASSERT_EQ(kvxhw_set_fifo_config(Handle(), 0, 0, 1, 1), 0);  // switched off behind the driver

@@ -1,65 +1,23 @@
 #pragma once
-// Fixture of the measurement and arm/trigger tests: a driver object per
-// test, either simulated or live on a fresh emulated instrument under the
-// virtual clock, with the instrument's call log at hand.
+// Fixture of the measurement and arm/trigger tests: the shared driver
+// session fixture, with the emulated instrument under its virtual clock, and
+// helpers to set the scan list and to spell the driver's error texts.
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "../core/support.h"
-#include "../ivic/message_codes.h"
-#include "com/kelvix.h"
-#include "emulator/kvxhw_emu.h"
+#include "support/com_session.h"
+#include "support/message_codes.h"
 
 namespace kvx::test {
 
-class DriverTest : public ComTest {
+class DriverTest : public ComSessionTest {
 protected:
-    static constexpr const char* kResource = "TCPIP::kelvix-measurement-test::INSTR";
-
     void SetUp() override {
-        ComTest::SetUp();
-        kvxhw_emu_reset();
-        ASSERT_EQ(kvxhw_emu_set(kResource, "clock", "virtual"), 0);
-    }
-    void TearDown() override {
-        if (driver_) driver_->Close();
-        driver_.Reset();
-        kvxhw_emu_reset();
-        ComTest::TearDown();
-    }
-
-    void OpenLive() {
-        driver_ = NewDriver();
-        BStr r = Text(kResource), o = Text("");
-        ASSERT_EQ(driver_->Initialize(r.Get(), VARIANT_FALSE, VARIANT_FALSE, o.Get()), S_OK);
-        kvxhw_emu_clear_log(kResource);
-    }
-    void OpenSimulated() { driver_ = NewSimulatedDriver(); }
-
-    template <class Itf>
-    ComPtr<Itf> Get() {
-        return As<Itf>(driver_.Get());
-    }
-    Kelvix& Driver() { return *dynamic_cast<Kelvix*>(DriverOf(driver_.Get())); }
-    ViSession Handle() { return Driver().SessionHandle(); }
-
-    static int Calls(const char* function) { return kvxhw_emu_call_count(kResource, function); }
-    static std::string Log() {
-        int n = kvxhw_emu_call_log(kResource, nullptr, 0);
-        std::string text(static_cast<size_t>(n), '\0');
-        kvxhw_emu_call_log(kResource, text.data(), n);
-        text.resize(static_cast<size_t>(n) - 1);
-        return text;
-    }
-    static void ClearLog() { kvxhw_emu_clear_log(kResource); }
-    static void Fail(const char* function, ViStatus status, int count = 1) {
-        ASSERT_EQ(kvxhw_emu_fail(kResource, function, status, count), 0);
-    }
-    static void Emu(const char* key, const std::string& value) {
-        ASSERT_EQ(kvxhw_emu_set(kResource, key, value.c_str()), 0) << key;
+        ComSessionTest::SetUp();
+        Emulate("clock", "virtual");
     }
 
     // The scan list through the library itself, so that the driver's own
@@ -84,8 +42,6 @@ protected:
     static std::string InvalidValue(const std::string& value, const std::string& method, const std::string& param) {
         return "Kelvix: Invalid value '" + value + "' for method '" + method + "', parameter '" + param + "'.";
     }
-
-    ComPtr<IIviDriver> driver_;
 };
 
 // Elements of a one-dimensional SAFEARRAY of T, with its lower bound.

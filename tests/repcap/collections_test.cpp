@@ -95,14 +95,13 @@ TEST_F(CollectionsTest, CountsOfEveryCollection) {
 
 // 51 channel slots whatever the model, simulated or live.
 TEST_F(CollectionsTest, FiftyOneChannelsWhateverTheModel) {
-    constexpr const char* kResource = "TCPIP::kelvix-repcap-test::INSTR";
-    kvxhw_emu_reset();
+    const EmulatedInstrument instrument;
     for (const char* model : {"QM-1", "QN-2"}) {
-        ASSERT_EQ(kvxhw_emu_set(kResource, "model", model), 0);
+        ASSERT_EQ(kvxhw_emu_set(instrument.Resource(), "model", model), 0);
         const std::string simulated = std::string("Simulate=true, DriverSetup=Model=") + model;
         for (const std::string& options : {simulated, std::string()}) {
             ComPtr<IIviDriver> d = NewDriver();
-            ASSERT_EQ(Init(d.Get(), kResource, options.c_str()), S_OK) << options;
+            ASSERT_EQ(Init(d.Get(), instrument.Resource(), options), S_OK) << options;
             EXPECT_EQ(DriverOf(d.Get())->InstrumentModel(), model);
             const auto* channels = RepCapInstances(*DriverOf(d.Get()), RepCapKind::Channel);
             ASSERT_NE(channels, nullptr);
@@ -113,7 +112,6 @@ TEST_F(CollectionsTest, FiftyOneChannelsWhateverTheModel) {
             ASSERT_EQ(d->Close(), S_OK);
         }
     }
-    kvxhw_emu_reset();
 }
 
 TEST_F(CollectionsTest, NamesByOneBasedIndex) {
@@ -289,17 +287,14 @@ TEST_F(DetachTest, CloseDetachesAndInitializeBuildsAfresh) {
 }
 
 TEST_F(DetachTest, FailedInitializeLeavesNoInstances) {
-    constexpr const char* kResource = "TCPIP::kelvix-repcap-reset::INSTR";
-    kvxhw_emu_reset();
-    ASSERT_EQ(kvxhw_emu_fail(kResource, "kvxhw_reset", -1, 1), 0);
+    const EmulatedInstrument instrument;
+    ASSERT_EQ(kvxhw_emu_fail(instrument.Resource(), "kvxhw_reset", -1, 1), 0);
     ComPtr<IIviDriver> d = NewDriver();
-    BStr r = Text(kResource), o = Text("");
-    ASSERT_EQ(d->Initialize(r.Get(), VARIANT_FALSE, VARIANT_TRUE, o.Get()), (HRESULT)0x8004705F);
+    ASSERT_EQ(Init(d.Get(), instrument.Resource(), "", false, true), (HRESULT)0x8004705F);
     EXPECT_EQ(RepCapInstances(*DriverOf(d.Get()), RepCapKind::Channel), nullptr);
     ComPtr<IKelvixTriggerBusChannel> none;
     BStr name = Text("LXI0");
     EXPECT_EQ(As<IKelvixTriggerBusChannels>(d.Get())->get_Item(name.Get(), none.GetAddressOf()), (HRESULT)0x8004701D);
-    kvxhw_emu_reset();
 }
 
 TEST_F(DetachTest, ReleasingTheDriverDetachesHeldInstances) {

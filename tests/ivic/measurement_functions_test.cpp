@@ -10,32 +10,21 @@
 #include <string>
 #include <vector>
 
-#include "emulator/kvxhw_emu.h"
 #include "kvxhw.h"
+#include "support/c_session.h"
 
+namespace kvx::test {
 namespace {
 
-constexpr const char* kResource = "TCPIP::kelvix-ivic-measurement::INSTR";
-
-class MeasurementCTest : public ::testing::Test {
+class MeasurementCTest : public IvicTest {
 protected:
     void SetUp() override {
-        kvxhw_emu_reset();
-        ASSERT_EQ(kvxhw_emu_set(kResource, "clock", "virtual"), 0);
-        ASSERT_EQ(kvx_InitWithOptions(const_cast<ViRsrc>(kResource), VI_FALSE, VI_FALSE, "", &vi_), VI_SUCCESS);
-        kvxhw_emu_clear_log(kResource);
+        IvicTest::SetUp();
+        Emulate("clock", "virtual");
+        vi_ = OpenLive();
+        ClearLog();
     }
-    void TearDown() override {
-        if (vi_ != 0) kvx_close(vi_);
-        kvxhw_emu_reset();
-    }
-    std::string Error() {
-        ViStatus code = 0;
-        char text[512] = {};
-        kvx_GetError(vi_, &code, sizeof text, text);
-        return text;
-    }
-    static int Calls(const char* function) { return kvxhw_emu_call_count(kResource, function); }
+    std::string Error() { return ErrorText(vi_); }
 
     ViSession vi_ = 0;
 };
@@ -125,7 +114,7 @@ TEST_F(MeasurementCTest, FifoConfigurationAndSourcesRoundTrip) {
 // would: its first min(size, length) elements, nothing beyond.
 TEST_F(MeasurementCTest, FetchFillsEachBufferWithThePrefixThatFits) {
     ViSession sim = 0;
-    ASSERT_EQ(kvx_InitWithOptions(const_cast<ViRsrc>(kResource), VI_FALSE, VI_FALSE, "Simulate=true", &sim),
+    ASSERT_EQ(kvx_InitWithOptions(const_cast<ViRsrc>(Resource()), VI_FALSE, VI_FALSE, "Simulate=true", &sim),
               VI_SUCCESS);
     ViInt32 list[] = {1, 2, 5};
     ASSERT_EQ(kvx_ConfigureChannels(sim, 3, list), VI_SUCCESS);
@@ -213,11 +202,11 @@ TEST_F(MeasurementCTest, FetchWithANullBufferLeavesTheScansInTheFifo) {
     ASSERT_EQ(kvx_SetAttributeViInt32(vi_, "", KVX_ATTR_LXISYNC_TRIGGER_COUNT, 4), VI_SUCCESS) << Error();
     ASSERT_EQ(kvx_SetAttributeViReal64(vi_, "", KVX_ATTR_TRIGGER_TIMER_INTERVAL, 0.25), VI_SUCCESS) << Error();
     ASSERT_EQ(kvx_MeasurementInitiate(vi_), VI_SUCCESS);
-    ASSERT_EQ(kvxhw_emu_advance(kResource, 2.0), 0);
+    ASSERT_EQ(kvxhw_emu_advance(Resource(), 2.0), 0);
     ViInt32 held = 0;
     ASSERT_EQ(kvx_GetAttributeViInt32(vi_, "", KVX_ATTR_SCAN_COUNT, &held), VI_SUCCESS);
     ASSERT_EQ(held, 4);
-    kvxhw_emu_clear_log(kResource);
+    ClearLog();
 
     using Fetch = std::function<ViStatus(ViInt32, double*, ViInt32, double*, ViInt32, double*, ViInt32*)>;
     const struct {
@@ -276,7 +265,7 @@ TEST_F(MeasurementCTest, FailedFetchLeavesTheCallersBuffersAlone) {
     ASSERT_EQ(kvx_ConfigureChannels(vi_, 2, list), VI_SUCCESS);
     ASSERT_EQ(kvx_ConfigureFIFOConfiguration(vi_, VI_FALSE, VI_FALSE, KVX_VAL_TEMPERATURE_UNITS_CELSIUS, VI_FALSE),
               VI_SUCCESS);
-    ASSERT_EQ(kvxhw_emu_fail(kResource, "kvxhw_read_fifo_otd", static_cast<ViStatus>(0xBFFC0001), 1), 0);
+    ASSERT_EQ(kvxhw_emu_fail(Resource(), "kvxhw_read_fifo_otd", static_cast<ViStatus>(0xBFFC0001), 1), 0);
     std::vector<double> seconds(4, 3.0), fractions(4, 3.0), samples(8, 3.0);
     ViInt32 nSec = -1, nFrac = -1, nSamples = -1, actual = -1, scans = -1;
     EXPECT_LT(kvx_FetchOTDEx(vi_, 0, 4, 4, seconds.data(), &nSec, 4, fractions.data(), &nFrac, 8, samples.data(),
@@ -302,10 +291,10 @@ TEST_F(MeasurementCTest, TimedAcquisitionFetchedInTwoParts) {
     const double fixed[] = {100.0, -20.0, 350.0};
     for (int i = 0; i < 3; ++i) {
         std::string ch = std::to_string(channels[i] - 1);
-        ASSERT_EQ(kvxhw_emu_set(kResource, ("wired." + ch).c_str(), "K"), 0);
-        ASSERT_EQ(kvxhw_emu_set(kResource, ("temperature." + ch).c_str(), std::to_string(fixed[i]).c_str()), 0);
+        ASSERT_EQ(kvxhw_emu_set(Resource(), ("wired." + ch).c_str(), "K"), 0);
+        ASSERT_EQ(kvxhw_emu_set(Resource(), ("temperature." + ch).c_str(), std::to_string(fixed[i]).c_str()), 0);
     }
-    ASSERT_EQ(kvxhw_emu_set(kResource, "cjc_temperature", "24.5"), 0);
+    ASSERT_EQ(kvxhw_emu_set(Resource(), "cjc_temperature", "24.5"), 0);
 
     ViInt32 list[] = {5, 1, 2};
     ASSERT_EQ(kvx_ConfigureChannels(vi_, 3, list), VI_SUCCESS) << Error();
@@ -358,3 +347,4 @@ TEST_F(MeasurementCTest, TimedAcquisitionFetchedInTwoParts) {
 }
 
 }  // namespace
+}  // namespace kvx::test

@@ -2,11 +2,10 @@
 // collection with the caller's list, and the scan-list query copies what
 // fits into the caller's buffer.
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "ivic/support.h"
+#include "support/c_session.h"
 
 namespace kvx::test {
 namespace {
@@ -15,23 +14,9 @@ class IvicChannelsTest : public IvicTest {
 protected:
     void SetUp() override {
         IvicTest::SetUp();
-        ASSERT_EQ(kvxhw_emu_set(kLiveResource, "model", "QN-1"), 0);
+        Emulate("model", "QN-1");
         vi_ = OpenLive();
-        kvxhw_emu_clear_log(kLiveResource);
-    }
-    void TearDown() override {
-        if (vi_ != 0) kvx_close(vi_);
-        IvicTest::TearDown();
-    }
-    static std::vector<std::string> Sent(const std::string& function) {
-        int n = kvxhw_emu_call_log(kLiveResource, nullptr, 0);
-        std::string text(static_cast<std::size_t>(n > 0 ? n : 1), '\0');
-        kvxhw_emu_call_log(kLiveResource, text.data(), n);
-        std::vector<std::string> out;
-        std::istringstream lines(text.c_str());
-        for (std::string line; std::getline(lines, line);)
-            if (line.rfind(function + " ", 0) == 0) out.push_back(line.substr(function.size() + 1));
-        return out;
+        ClearLog();
     }
     ViSession vi_ = 0;
 };
@@ -87,7 +72,7 @@ TEST_F(IvicChannelsTest, EachFunctionReachesItsMemberWithTheCallersList) {
     for (const CCase& c : kCases) {
         const bool range = std::string(c.function) == "kvxhw_set_channel_range";
         ViInt32 channels[] = {range ? 25 : 1, range ? 25 : 1, range ? 27 : 3};
-        kvxhw_emu_clear_log(kLiveResource);
+        ClearLog();
         EXPECT_EQ(c.call(vi_, 3, channels), VI_SUCCESS) << c.name;
         EXPECT_EQ(Sent(c.function), std::vector<std::string>{c.sent}) << c.name;
         EXPECT_EQ(channels[2], range ? 27 : 3) << c.name << ": the caller's array is not changed";
@@ -98,12 +83,12 @@ TEST_F(IvicChannelsTest, RefusalsComeBackWithTheirSessionError) {
     for (const CCase& c : kCases) {
         if (std::string(c.function) == "kvxhw_set_scanlist") continue;  // the scan list skips bad numbers
         ViInt32 channels[] = {2, 52};
-        kvxhw_emu_clear_log(kLiveResource);
+        ClearLog();
         EXPECT_EQ(c.call(vi_, 2, channels), KVX_ERROR_INVALID_VALUE) << c.name;
         const SessionErrorRecord e = ErrorOf(vi_);
         EXPECT_NE(e.text.find("Invalid value '52'"), std::string::npos) << c.name << ": " << e.text;
         EXPECT_NE(e.text.find("parameter 'Channels'"), std::string::npos) << c.name;
-        EXPECT_EQ(LibraryCalls("*"), 0) << c.name;
+        EXPECT_EQ(Calls("*"), 0) << c.name;
     }
 }
 
@@ -111,12 +96,12 @@ TEST_F(IvicChannelsTest, RefusalsComeBackWithTheirSessionError) {
 // negative size is refused before the driver is contacted.
 TEST_F(IvicChannelsTest, NullListsAndNegativeSizesNeverReachTheLibrary) {
     for (const CCase& c : kCases) {
-        kvxhw_emu_clear_log(kLiveResource);
+        ClearLog();
         EXPECT_EQ(c.call(vi_, 3, nullptr), KVX_ERROR_UNMAPPED) << c.name;
         ViInt32 channels[] = {1};
         EXPECT_EQ(c.call(vi_, -1, channels), KVX_ERROR_INVALID_VALUE) << c.name;
         EXPECT_EQ(ErrorOf(vi_).text, "Invalid value (-1) for parameter ChannelsBufferSize.") << c.name;
-        EXPECT_EQ(LibraryCalls("*"), 0) << c.name;
+        EXPECT_EQ(Calls("*"), 0) << c.name;
     }
 }
 
