@@ -8,6 +8,7 @@
 
 #include "emulator/kvxhw_emu.h"
 #include "store_fixture.h"
+#include "support/message_codes.h"
 
 namespace kvx::test {
 namespace {
@@ -109,7 +110,7 @@ TEST_F(ResolutionTest, OptionStringOverSessionFlags) {
 TEST_F(ResolutionTest, InterchangeCheckFromTheSessionIsRefused) {
     WriteStore(Session("simulate=\"true\" interchangeCheck=\"true\""));
     ComPtr<IIviDriver> d = NewDriver();
-    EXPECT_EQ(Init(d.Get(), "Scanner"), (HRESULT)0x8004704C);
+    EXPECT_EQ(Init(d.Get(), "Scanner"), MessageHresult(MessageId::UnknownOptionValue));
     EXPECT_EQ(TakeErrorInfo().description,
               "Kelvix: The 'True' value in the option string is unknown.\r\n"
               "Interchange checking is not supported by the driver.");
@@ -206,7 +207,7 @@ TEST_F(ResolutionTest, WithoutAUsableStoreTheResourceNameIsTheDescriptor) {
 TEST_F(ResolutionTest, StoreWithoutTheSoftwareModuleFails) {
     WriteStore("<SoftwareModules><SoftwareModule name=\"other\"/></SoftwareModules>");
     ComPtr<IIviDriver> d = NewDriver();
-    EXPECT_EQ(Init(d.Get(), kAsset, "Simulate=true"), (HRESULT)0x80047000);
+    EXPECT_EQ(Init(d.Get(), kAsset, "Simulate=true"), MessageHresult(MessageId::UnrecoverableFailure));
     EXPECT_EQ(TakeErrorInfo().description,
               "Kelvix: Unrecoverable failure.\r\nSoftware module could not be loaded from the IVI Configuration Store.");
     VARIANT_BOOL initialized = VARIANT_TRUE;

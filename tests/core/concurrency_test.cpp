@@ -9,6 +9,7 @@
 
 #include "core/repcaps_collections.h"
 #include "support/com_session.h"
+#include "support/message_codes.h"
 
 namespace kvx::test {
 namespace {
@@ -45,7 +46,7 @@ TEST_F(ConcurrencyTest, ThreadsShareOneDriverObject) {
                 // Reaches the channel's simulated values from the driver object.
                 if (operation->InvalidateAllAttributes() != S_OK) ++failures;
                 const LONG bad = 1000 + t;
-                if (system->put_LXIDomain(bad) != (HRESULT)0x80047010) ++failures;
+                if (system->put_LXIDomain(bad) != MessageHresult(MessageId::InvalidValue)) ++failures;
                 ErrorInfo e = TakeErrorInfo();
                 if (e.description.find("'" + std::to_string(bad) + "'") == std::string::npos) ++failures;
             }

@@ -12,6 +12,7 @@
 #include "core/repcaps_collections.h"
 #include "com/repcaps.h"
 #include "support/com_session.h"
+#include "support/message_codes.h"
 
 namespace kvx::test {
 namespace {
@@ -48,18 +49,18 @@ TEST_F(FrameTest, IdentityTextsAnswerBeforeInitialize) {
 TEST_F(FrameTest, OtherMembersAreRefusedBeforeInitialize) {
     ComPtr<IIviDriver> d = NewDriver();
     BStr model;
-    EXPECT_EQ(As<IIviDriverIdentity>(d.Get())->get_InstrumentModel(model.Out()), (HRESULT)0x8004701D);
+    EXPECT_EQ(As<IIviDriverIdentity>(d.Get())->get_InstrumentModel(model.Out()), MessageHresult(MessageId::NotInitialized));
     ErrorInfo e = TakeErrorInfo();
     EXPECT_EQ(e.description, kNotInitialized);
     EXPECT_EQ(e.guid, IID_IIviDriverIdentity);
 
     LONG count = 42;
-    EXPECT_EQ(As<IKelvixArm>(d.Get())->get_ArmCount(&count), (HRESULT)0x8004701D);
+    EXPECT_EQ(As<IKelvixArm>(d.Get())->get_ArmCount(&count), MessageHresult(MessageId::NotInitialized));
     EXPECT_EQ(count, 42) << "a refused call leaves its outputs alone";
     e = TakeErrorInfo();
     EXPECT_EQ(e.description, kNotInitialized);
     EXPECT_EQ(e.guid, IID_IKelvixArm);
-    EXPECT_EQ(d->Close(), (HRESULT)0x8004701D);
+    EXPECT_EQ(d->Close(), MessageHresult(MessageId::NotInitialized));
 }
 
 TEST_F(FrameTest, ChildPropertiesHandOutTheSameObject) {
@@ -105,7 +106,7 @@ TEST_F(FrameTest, NullPointersAreRefusedInDeclarationOrder) {
          "Null pointer passed for method 'get_Initialized', parameter 'val'.", &IID_IIviDriver},
     };
     for (const Case& k : cases) {
-        EXPECT_EQ(k.call(), (HRESULT)0x80047058) << k.text;
+        EXPECT_EQ(k.call(), MessageHresult(MessageId::NullPointer)) << k.text;
         ErrorInfo info = TakeErrorInfo();
         EXPECT_EQ(info.description, std::string("Kelvix: ") + k.text);
         EXPECT_EQ(info.guid, *k.iid) << k.text;
@@ -274,7 +275,7 @@ TEST_F(FrameTest, LxiDomainIsRangeTestedWhileRangeCheckingIsOn) {
         LONG value;
         HRESULT hr;
     };
-    for (Case c : {Case{0, S_OK}, Case{255, S_OK}, Case{-1, (HRESULT)0x80047010}, Case{256, (HRESULT)0x80047010}}) {
+    for (Case c : {Case{0, S_OK}, Case{255, S_OK}, Case{-1, MessageHresult(MessageId::InvalidValue)}, Case{256, MessageHresult(MessageId::InvalidValue)}}) {
         EXPECT_EQ(system->put_LXIDomain(c.value), c.hr) << c.value;
         if (FAILED(c.hr)) {
             EXPECT_EQ(TakeErrorInfo().description, "Kelvix: Invalid value '" + std::to_string(c.value) +
@@ -297,12 +298,12 @@ TEST_F(FrameTest, CallContextStackIsEmptyAfterEveryKindOfCall) {
     As<IKelvixArm>(d.Get())->get_ArmCount(&v);            // refused: not initialised
     EXPECT_EQ(core->CallDepth(), 0u);
     BStr res = Text("X"), opt = Text("Simulate=maybe");
-    EXPECT_EQ(d->Initialize(res.Get(), VARIANT_FALSE, VARIANT_FALSE, opt.Get()), (HRESULT)0x8004704C);
+    EXPECT_EQ(d->Initialize(res.Get(), VARIANT_FALSE, VARIANT_FALSE, opt.Get()), MessageHresult(MessageId::UnknownOptionValue));
     EXPECT_EQ(core->CallDepth(), 0u);
     opt = Text("Simulate=true");
     ASSERT_EQ(d->Initialize(res.Get(), VARIANT_FALSE, VARIANT_FALSE, opt.Get()), S_OK);
     As<IKelvixArm>(d.Get())->get_ArmCount(nullptr);       // null pointer
-    EXPECT_EQ(As<IIviDriverUtility>(d.Get())->LockObject(), (HRESULT)0x80047011);  // implementation fails
+    EXPECT_EQ(As<IIviDriverUtility>(d.Get())->LockObject(), MessageHresult(MessageId::MethodNotSupported));  // implementation fails
     As<IKelvixSystem>(d.Get())->put_LXIDomain(999);       // range test
     As<IKelvixArm>(d.Get())->get_ArmCount(&v);            // simulated success
     EXPECT_EQ(core->CallDepth(), 0u);
@@ -313,7 +314,7 @@ TEST_F(FrameTest, CallContextStackIsEmptyAfterEveryKindOfCall) {
 TEST_F(FrameTest, SucceedingCallClearsTheErrorInfo) {
     ComPtr<IIviDriver> d = NewSimulatedDriver();
     LONG v = 0;
-    ASSERT_EQ(As<IKelvixSystem>(d.Get())->put_LXIDomain(-5), (HRESULT)0x80047010);
+    ASSERT_EQ(As<IKelvixSystem>(d.Get())->put_LXIDomain(-5), MessageHresult(MessageId::InvalidValue));
     ASSERT_EQ(As<IKelvixArm>(d.Get())->get_ArmCount(&v), S_OK);
     EXPECT_FALSE(TakeErrorInfo().present);
 }
@@ -325,7 +326,7 @@ TEST_F(FrameTest, RepeatedCapabilityInstancesKeepTheirOwnSimulatedValues) {
     ASSERT_EQ(CreateRepCapInstance(CLSID_KelvixChannel, IID_IKelvixChannel, reinterpret_cast<void**>(ch1.GetAddressOf())), S_OK);
 
     double range = -1;
-    EXPECT_EQ(ch0->get_Range(&range), (HRESULT)0x8004701D) << "a detached instance refuses calls";
+    EXPECT_EQ(ch0->get_Range(&range), MessageHresult(MessageId::NotInitialized)) << "a detached instance refuses calls";
     ErrorInfo e = TakeErrorInfo();
     EXPECT_EQ(e.description, kNotInitialized);
     EXPECT_EQ(e.guid, IID_IKelvixChannel);
@@ -347,7 +348,7 @@ TEST_F(FrameTest, RepeatedCapabilityInstancesKeepTheirOwnSimulatedValues) {
 
     RepCapOf(ch0.Get())->Detach();
     RepCapOf(ch1.Get())->Detach();
-    EXPECT_EQ(ch0->get_Range(&range), (HRESULT)0x8004701D);
+    EXPECT_EQ(ch0->get_Range(&range), MessageHresult(MessageId::NotInitialized));
 }
 
 }  // namespace

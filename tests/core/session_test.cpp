@@ -4,6 +4,7 @@
 
 #include "emulator/kvxhw_emu.h"
 #include "support/com_session.h"
+#include "support/message_codes.h"
 
 namespace kvx::test {
 namespace {
@@ -51,19 +52,19 @@ TEST_F(SessionTest, LiveInitializeLearnsTheIdentity) {
 TEST_F(SessionTest, InitializeTwiceAndCloseTwice) {
     ComPtr<IIviDriver> d = NewDriver();
     ASSERT_EQ(Init(d.Get(), Resource(), "", false, false), S_OK);
-    EXPECT_EQ(Init(d.Get(), Resource(), "Simulate=true", false, false), (HRESULT)0x80047061);
+    EXPECT_EQ(Init(d.Get(), Resource(), "Simulate=true", false, false), MessageHresult(MessageId::AlreadyInitialized));
     EXPECT_EQ(TakeErrorInfo().description, "Kelvix: The driver is already initialized.");
     EXPECT_EQ(Model(d.Get()), "QM-2") << "the first session stays usable";
     EXPECT_EQ(Calls("kvxhw_init"), 1);
     ASSERT_EQ(d->Close(), S_OK);
-    EXPECT_EQ(d->Close(), (HRESULT)0x8004701D);
+    EXPECT_EQ(d->Close(), MessageHresult(MessageId::NotInitialized));
     EXPECT_EQ(TakeErrorInfo().description, kNotInitialized);
 }
 
 TEST_F(SessionTest, UnknownModelFailsOnlyWithIdQuery) {
     ASSERT_EQ(kvxhw_emu_set(Resource(), "model", "XQ-9"), 0);
     ComPtr<IIviDriver> d = NewDriver();
-    EXPECT_EQ(Init(d.Get(), Resource(), "", true, false), (HRESULT)0x8004705E);
+    EXPECT_EQ(Init(d.Get(), Resource(), "", true, false), MessageHresult(MessageId::IdQueryFailed));
     ErrorInfo e = TakeErrorInfo();
     EXPECT_EQ(e.description, "Kelvix: Instrument ID query failed.\r\nUnrecognized model: XQ-9.");
     EXPECT_EQ(e.guid, IID_IIviDriver);
@@ -87,7 +88,7 @@ TEST_F(SessionTest, SimulatedInitializeNeverCallsTheLibrary) {
     ASSERT_EQ(d->Close(), S_OK);
     EXPECT_EQ(Calls("*"), 0);
 
-    EXPECT_EQ(Init(d.Get(), Resource(), "Simulate=true, DriverSetup= Model=QX-1", true, false), (HRESULT)0x8004705E);
+    EXPECT_EQ(Init(d.Get(), Resource(), "Simulate=true, DriverSetup= Model=QX-1", true, false), MessageHresult(MessageId::IdQueryFailed));
     EXPECT_EQ(TakeErrorInfo().description, "Kelvix: Instrument ID query failed.\r\nUnrecognized model: QX-1.");
 }
 
@@ -106,10 +107,10 @@ TEST_F(SessionTest, SimulatedModelDoesNotOutliveItsSession) {
 
 TEST_F(SessionTest, FailuresBeforeTheSessionOpens) {
     ComPtr<IIviDriver> d = NewDriver();
-    EXPECT_EQ(d->Initialize(nullptr, VARIANT_FALSE, VARIANT_FALSE, nullptr), (HRESULT)0x80047010);
+    EXPECT_EQ(d->Initialize(nullptr, VARIANT_FALSE, VARIANT_FALSE, nullptr), MessageHresult(MessageId::InvalidValue));
     EXPECT_EQ(TakeErrorInfo().description, "Kelvix: Invalid value '0' for method 'Initialize', parameter 'ResourceName'.");
 
-    EXPECT_EQ(Init(d.Get(), Resource(), "InterchangeCheck=true", false, false), (HRESULT)0x8004704C);
+    EXPECT_EQ(Init(d.Get(), Resource(), "InterchangeCheck=true", false, false), MessageHresult(MessageId::UnknownOptionValue));
     EXPECT_EQ(TakeErrorInfo().description,
               "Kelvix: The 'True' value in the option string is unknown.\r\n"
               "Interchange checking is not supported by the driver.");
@@ -118,7 +119,7 @@ TEST_F(SessionTest, FailuresBeforeTheSessionOpens) {
 
     const ViStatus refused = static_cast<ViStatus>(0xBFFC0901);
     ASSERT_EQ(kvxhw_emu_fail(Resource(), "kvxhw_init", refused, 1), 0);
-    EXPECT_EQ(Init(d.Get(), Resource(), "", false, false), (HRESULT)0x80044218);
+    EXPECT_EQ(Init(d.Get(), Resource(), "", false, false), E_KELVIX_WRAPPED_DRIVER_ERROR);
     EXPECT_EQ(TakeErrorInfo().description.rfind("Kelvix: Error in call to wrapped driver: ViStatus = -1074001663. ", 0),
               0u);
     EXPECT_FALSE(IsInitialized(d.Get()));
@@ -127,7 +128,7 @@ TEST_F(SessionTest, FailuresBeforeTheSessionOpens) {
 TEST_F(SessionTest, ResetFailureEndsInitialize) {
     ASSERT_EQ(kvxhw_emu_fail(Resource(), "kvxhw_reset", static_cast<ViStatus>(0xBFFC0900), 1), 0);
     ComPtr<IIviDriver> d = NewDriver();
-    EXPECT_EQ(Init(d.Get(), Resource(), "", false, true), (HRESULT)0x8004705F);
+    EXPECT_EQ(Init(d.Get(), Resource(), "", false, true), MessageHresult(MessageId::ResetFailed));
     EXPECT_EQ(TakeErrorInfo().description, "Kelvix: Instrument reset failed.");
     EXPECT_FALSE(IsInitialized(d.Get()));
     EXPECT_EQ(Calls("kvxhw_reset"), 1);
@@ -142,7 +143,7 @@ TEST_F(SessionTest, SimulationCanBeSwitchedOnButNotOff) {
     ComPtr<IIviDriver> simulated = NewDriver();
     ASSERT_EQ(Init(simulated.Get(), Resource(), "Simulate=true", false, false), S_OK);
     auto op = As<IIviDriverOperation>(simulated.Get());
-    EXPECT_EQ(op->put_Simulate(VARIANT_FALSE), (HRESULT)0x80047062);
+    EXPECT_EQ(op->put_Simulate(VARIANT_FALSE), MessageHresult(MessageId::SimulationStateUnchangeable));
     EXPECT_EQ(TakeErrorInfo().description, "Kelvix: The simulation state cannot be changed.");
     EXPECT_EQ(op->put_Simulate(VARIANT_TRUE), S_OK);
 
@@ -169,11 +170,11 @@ TEST_F(SessionTest, ReleasingAnOpenSessionClosesTheLibrarySession) {
 TEST_F(SessionTest, LockObjectAndNativeHandleAreNotSupported) {
     ComPtr<IIviDriver> d = NewDriver();
     ASSERT_EQ(Init(d.Get(), Resource(), "Simulate=true", false, false), S_OK);
-    EXPECT_EQ(As<IIviDriverUtility>(d.Get())->LockObject(), (HRESULT)0x80047011);
+    EXPECT_EQ(As<IIviDriverUtility>(d.Get())->LockObject(), MessageHresult(MessageId::MethodNotSupported));
     EXPECT_EQ(TakeErrorInfo().description, "Kelvix: Does not support this class-compliant feature: method 'LockObject'.");
     EXPECT_EQ(As<IIviDriverUtility>(d.Get())->Reset(), S_OK);
     EXPECT_EQ(Calls("kvxhw_reset"), 0);
-    EXPECT_EQ(As<IIviDriverOperation>(d.Get())->put_InterchangeCheck(VARIANT_TRUE), (HRESULT)0x80047013);
+    EXPECT_EQ(As<IIviDriverOperation>(d.Get())->put_InterchangeCheck(VARIANT_TRUE), MessageHresult(MessageId::EnumValueNotSupported));
     EXPECT_EQ(TakeErrorInfo().description,
               "Kelvix: Does not support this class-compliant feature: Enumeration value 'VARIANT_TRUE' passed as the "
               "value for parameter 'val' in method 'put_InterchangeCheck'.");

@@ -11,6 +11,7 @@
 #include "../config/store_fixture.h"
 #include "com/repcaps.h"
 #include "emulator/kvxhw_emu.h"
+#include "support/message_codes.h"
 
 namespace kvx::test {
 namespace {
@@ -131,7 +132,7 @@ TEST_F(CollectionsTest, NameOutsideTheCollectionIsAnInvalidIndex) {
         {&kTriggerSources, 26}, {&kTriggerSources, 27}, {&kLxiTriggerSources, 27}};
     for (const auto& [c, index] : cases) {
         BStr name;
-        EXPECT_EQ(c->name(d.Get(), index, name.Out()), (HRESULT)0x80047010) << c->label << " " << index;
+        EXPECT_EQ(c->name(d.Get(), index, name.Out()), MessageHresult(MessageId::InvalidValue)) << c->label << " " << index;
         EXPECT_TRUE(name.IsNull());
         EXPECT_EQ(TakeErrorInfo().description, "Kelvix: Invalid value '" + std::to_string(index) +
                                                    "' for method 'get_Name', parameter 'Index'.")
@@ -236,7 +237,7 @@ TEST_F(CollectionsTest, WithoutASession) {
     EXPECT_EQ(raw, nullptr);
     EXPECT_EQ(kLxiTriggerSources.item(d.Get(), empty.Get(), &raw), E_UNEXPECTED);
     LONG n = -1;
-    EXPECT_EQ(kArmSources.count(d.Get(), &n), (HRESULT)0x8004701D);
+    EXPECT_EQ(kArmSources.count(d.Get(), &n), MessageHresult(MessageId::NotInitialized));
     EXPECT_EQ(TakeErrorInfo().description, kNotInitialized);
     EXPECT_EQ(RepCapInstances(*DriverOf(d.Get()), RepCapKind::Channel), nullptr);
 }
@@ -258,7 +259,7 @@ protected:
     }
     static void ExpectDetached(IKelvixChannel* channel) {
         double range = -1;
-        EXPECT_EQ(channel->get_Range(&range), (HRESULT)0x8004701D);
+        EXPECT_EQ(channel->get_Range(&range), MessageHresult(MessageId::NotInitialized));
         EXPECT_EQ(TakeErrorInfo().description, kNotInitialized);
         EXPECT_FALSE(RepCapOf(channel)->Attached());
     }
@@ -290,11 +291,11 @@ TEST_F(DetachTest, FailedInitializeLeavesNoInstances) {
     const EmulatedInstrument instrument;
     ASSERT_EQ(kvxhw_emu_fail(instrument.Resource(), "kvxhw_reset", -1, 1), 0);
     ComPtr<IIviDriver> d = NewDriver();
-    ASSERT_EQ(Init(d.Get(), instrument.Resource(), "", false, true), (HRESULT)0x8004705F);
+    ASSERT_EQ(Init(d.Get(), instrument.Resource(), "", false, true), MessageHresult(MessageId::ResetFailed));
     EXPECT_EQ(RepCapInstances(*DriverOf(d.Get()), RepCapKind::Channel), nullptr);
     ComPtr<IKelvixTriggerBusChannel> none;
     BStr name = Text("LXI0");
-    EXPECT_EQ(As<IKelvixTriggerBusChannels>(d.Get())->get_Item(name.Get(), none.GetAddressOf()), (HRESULT)0x8004701D);
+    EXPECT_EQ(As<IKelvixTriggerBusChannels>(d.Get())->get_Item(name.Get(), none.GetAddressOf()), MessageHresult(MessageId::NotInitialized));
 }
 
 TEST_F(DetachTest, ReleasingTheDriverDetachesHeldInstances) {
@@ -305,7 +306,7 @@ TEST_F(DetachTest, ReleasingTheDriverDetachesHeldInstances) {
     d.Reset();  // the last reference, without Close
     ExpectDetached(channel.Get());
     VARIANT_BOOL state = VARIANT_TRUE;
-    EXPECT_EQ(line->get_InputState(&state), (HRESULT)0x8004701D);
+    EXPECT_EQ(line->get_InputState(&state), MessageHresult(MessageId::NotInitialized));
 }
 
 // Calls on an instance racing with the release of the driver object's last
@@ -323,7 +324,7 @@ TEST_F(DetachTest, ReleaseWhileAnInstanceIsInUse) {
                 double range = 0;
                 HRESULT hr = channel->get_Range(&range);
                 started = true;
-                if (hr == (HRESULT)0x8004701D) break;
+                if (hr == MessageHresult(MessageId::NotInitialized)) break;
                 if (hr != S_OK) ++unexpected;
             }
             CoUninitialize();
