@@ -61,8 +61,9 @@ private:
 HRESULT RefuseBusArgument(IErrorReporter& reporter, const char* name, const char* problem) noexcept {
     std::string text;
     try {
-        text = std::string("Kelvix: The array passed for parameter '") + name + "' of method 'ConfigureSources' " +
-               problem + ".";
+        // Only the layers' ConfigureSources members fill a record from arrays.
+        text = std::string("Kelvix: The array passed for parameter '") + name + "' of method '" +
+               std::string(reporter.CurrentMethodName()) + "' " + problem + ".";
     } catch (...) {
         return E_INVALIDARG;
     }

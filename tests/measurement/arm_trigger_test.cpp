@@ -53,6 +53,35 @@ struct SourceArrays {
 
 class ArmTriggerTest : public DriverTest {};
 
+// An array of the wrong type or shape is refused before anything is sent,
+// naming the parameter and the member of the layer that was called.
+TEST_F(ArmTriggerTest, ConfigureSourcesRefusesAMisshapenArrayNamingItsMember) {
+    OpenLive();
+    struct Case {
+        SourceArrays arrays;
+        const char* text;
+    };
+    Case cases[] = {
+        {{Bools({T}), Bools({}), Longs({}), Bools({}), Longs({}), Bools({})},
+         "Kelvix: The array passed for parameter 'TriggerBusDetections' of method 'ConfigureSources' is missing or "
+         "is not a one-dimensional VT_I4 array."},
+        {{Longs({}), Bools({}), Longs({}), Longs({0}), Longs({}), Bools({})},
+         "Kelvix: The array passed for parameter 'DigitalIOEnableds' of method 'ConfigureSources' is missing or is "
+         "not a one-dimensional VT_BOOL array."},
+        {{Longs({}), Bools({}), Longs({}), Bools({}), Longs({0, 1}, 1), Bools({})},
+         "Kelvix: The array passed for parameter 'LANEventDetections' of method 'ConfigureSources' does not hold the "
+         "indexes 0 to min(size, 8) - 1."},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(c.arrays.Configure(Get<IKelvixArm>().Get(), F, T), E_INVALIDARG);
+        EXPECT_EQ(TakeErrorInfo().description, c.text);
+        EXPECT_EQ(c.arrays.Configure(Get<IKelvixTrigger>().Get(), F, T), E_INVALIDARG);
+        EXPECT_EQ(TakeErrorInfo().description, c.text);
+    }
+    EXPECT_EQ(Calls("*"), 0);
+}
+
 TEST_F(ArmTriggerTest, ConfigureSourcesWritesOneRecordAndOneAlarmEnable) {
     OpenLive();
     // 3 trigger-bus entries, 10 digital I/O entries (8 and 9 ignored), clamped detections.
