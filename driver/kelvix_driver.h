@@ -11,11 +11,15 @@ namespace kvx {
 
 class CArmTriggerArea;
 class CChannelsArea;
+class CPortsArea;
+class CSystemArea;
 
 class CKelvixDriver : public CDriver {
 public:
     CChannelsArea& Channels() noexcept { return *channels_; }
     CArmTriggerArea& ArmTrigger() noexcept { return *armTrigger_; }
+    CPortsArea& Ports() noexcept { return *ports_; }
+    CSystemArea& System() noexcept { return *system_; }
 
 protected:
     explicit CKelvixDriver(const CLSID& clsid) : CDriver(clsid) {}
@@ -25,14 +29,20 @@ protected:
     void BindAreas(Areas& areas) noexcept {
         channels_ = &areas;
         armTrigger_ = &areas;
+        ports_ = &areas;
+        system_ = &areas;
     }
 
     // Every cache the areas keep of the instrument; the simulated values are not.
     void ClearDriverCaches() noexcept override;
+    // The simulated state that lasts one session (host lock, limit-event table).
+    HRESULT SessionStartHook() noexcept override;
 
 private:
     CChannelsArea* channels_ = nullptr;
     CArmTriggerArea* armTrigger_ = nullptr;
+    CPortsArea* ports_ = nullptr;
+    CSystemArea* system_ = nullptr;
 };
 
 }  // namespace kvx

@@ -1,6 +1,6 @@
 #pragma once
-// The utility area of the driver class: IIviDriverUtility (reset, self-test,
-// error query, object lock).
+// The utility area of the driver class: IIviDriverUtility (reset, reset with
+// defaults, disable, self-test, error query, object lock).
 #include "driver/driver_area.h"
 
 namespace kvx {
@@ -10,9 +10,11 @@ public:
     explicit CUtilityArea(CKelvixDriver& host) noexcept : CDriverArea(host) {}
 
     // ---- IIviDriverUtility ---------------------------------------------------
+    HRESULT IIviDriverUtility_Disable() override;
     HRESULT IIviDriverUtility_ErrorQuery(LONG* errorCode, BSTR* errorMessage) override;
     HRESULT IIviDriverUtility_LockObject() override;
     HRESULT IIviDriverUtility_Reset() override;
+    HRESULT IIviDriverUtility_ResetWithDefaults() override;
     HRESULT IIviDriverUtility_SelfTest(LONG* testResult, BSTR* testMessage) override;
     HRESULT IIviDriverUtility_UnlockObject() override;
 };

@@ -90,7 +90,7 @@ TEST_F(ErrorTextTest, FailuresOfAValidSessionAreDescribedInItsRecord) {
     const ViSession vi = OpenLive();
     ViInt32 d[8], n = 0;
     ViBoolean e[8], timer = 0, immediate = 0;
-    ViInt32 arm = 0, trigger = 0;
+    ViReal64 seconds = 0, fraction = 0;
     const SessionCase cases[] = {
         // The driver refuses a null list without describing it.
         {"null input array", [](ViSession v) { return kvx_ConfigureChannels(v, 3, nullptr); }, kUnmapped, ""},
@@ -103,8 +103,8 @@ TEST_F(ErrorTextTest, FailuresOfAValidSessionAreDescribedInItsRecord) {
                                             &timer, &immediate);
          },
          kUnmapped, "Parameter DigitalIODetections is VI_NULL."},
-        {"member not built", [&](ViSession v) { return kvx_GetLanEventSourceState(v, &arm, &trigger); }, kUnmapped,
-         ""},
+        {"member not built", [&](ViSession v) { return kvx_IviLxiSync_GetSystemTime(v, &seconds, &fraction); },
+         kUnmapped, ""},
         {"unlock without the lock", [](ViSession v) { return kvx_UnlockSession(v, nullptr); },
          KVX_ERROR_SESSION_NOT_LOCKED, "The session is not locked by the calling thread."},
     };

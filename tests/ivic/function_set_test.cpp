@@ -236,10 +236,10 @@ TEST_F(FunctionSetTest, InvalidateAllAttributesForgetsKeptValues) {
 // counterpart; outputs, scalar and array alike, keep the caller's values.
 TEST_F(FunctionSetTest, UnbuiltMembersAnswerTheUnmappedStatus) {
     const ViSession vi = OpenSimulated();
-    ViInt32 arm = 11, trigger = 12;
-    EXPECT_EQ(kvx_GetLanEventSourceState(vi, &arm, &trigger), KVX_ERROR_UNMAPPED);
-    EXPECT_EQ(arm, 11);
-    EXPECT_EQ(trigger, 12);
+    ViReal64 seconds = 11, fraction = 12;
+    EXPECT_EQ(kvx_IviLxiSync_GetSystemTime(vi, &seconds, &fraction), KVX_ERROR_UNMAPPED);
+    EXPECT_EQ(seconds, 11);
+    EXPECT_EQ(fraction, 12);
 
     constexpr ViBoolean kGiven[4][2] = {{1, 0}, {0, 1}, {1, 1}, {0, 0}};
     ViBoolean flags[4][2];
