@@ -56,6 +56,11 @@ public:
     HRESULT ValidateChannelArray(SAFEARRAY** channels, const char* method, const char* param,
                                  std::vector<ViInt32>& indexes) noexcept;
 
+    // Reads a client's channel numbers as a set: at most the first 51
+    // elements, numbers outside 1..51 skipped, a repeated one counted once.
+    // E_INVALIDARG for a null array or one whose elements are not I4.
+    static HRESULT ReadChannelSet(SAFEARRAY* channels, CScanList& set) noexcept;
+
     // ---- scan-list membership of one channel (IKelvixChannel.Enabled) ----------
     HRESULT ChannelEnabled(int index, VARIANT_BOOL* val) noexcept;
     HRESULT SetChannelEnabled(int index, VARIANT_BOOL val) noexcept;

@@ -164,8 +164,9 @@ TEST_F(FunctionSetTest, NegativeSizesOfGivenArraysAreRefused) {
     // Without an array the size says nothing, and the driver judges the call.
     EXPECT_EQ(kvx_MarkChannelsKnownBad(vi, -1, nullptr), KVX_ERROR_UNMAPPED);
     // Arrays the driver only hands back are not made from the caller's
-    // buffer, so their size is only the room the caller offers.
-    EXPECT_EQ(kvx_QueryKnownBadChannels(vi, -1, channels, &actual[0]), KVX_ERROR_UNMAPPED);
+    // buffer, so their size is only the room the caller offers: with no
+    // channel marked there is nothing to copy, and the call succeeds.
+    EXPECT_EQ(kvx_QueryKnownBadChannels(vi, -1, channels, &actual[0]), VI_SUCCESS);
 }
 
 // The unused second argument of kvx_QueryFailedChannels is neither tested
@@ -174,8 +175,8 @@ TEST_F(FunctionSetTest, QueryFailedChannelsIgnoresItsSecondArgument) {
     const ViSession vi = OpenSimulated();
     for (const ViInt32 ignored : {0, -1, 51, INT_MIN, INT_MAX}) {
         ViInt32 channels[4] = {}, actual = 99;
-        EXPECT_EQ(kvx_QueryFailedChannels(vi, ignored, 4, channels, &actual), KVX_ERROR_UNMAPPED) << ignored;
-        EXPECT_EQ(actual, 99) << ignored;
+        EXPECT_EQ(kvx_QueryFailedChannels(vi, ignored, 4, channels, &actual), VI_SUCCESS) << ignored;
+        EXPECT_EQ(actual, 0) << ignored << ": a simulated session has no failed channels";
         EXPECT_EQ(kvx_QueryFailedChannels(vi, ignored, 4, channels, nullptr), kNullPointer) << ignored;
         EXPECT_EQ(ErrorOf(vi).text, NullText("ChannelsActualSize")) << ignored;
     }
