@@ -2,6 +2,7 @@
 // The channels area of the driver class: the scan list and its cache,
 // IKelvixChannels(2) with its one-setting-for-a-list members, and the
 // channel collection. Implemented in driver/channels_*.cpp.
+#include <array>
 #include <vector>
 
 #include "driver/driver_area.h"
@@ -35,6 +36,17 @@ public:
     HRESULT IKelvixChannels_ConfigureLinearCorrection(SAFEARRAY** channels, DOUBLE gain, DOUBLE offset) override;
     HRESULT IKelvixChannels_ConfigureRange(SAFEARRAY** channels, DOUBLE range) override;
     HRESULT IKelvixChannels2_ConfigureOTDEnabled(SAFEARRAY** channels, VARIANT_BOOL enabled) override;
+
+    // ---- IKelvixChannels: user conversion polynomials and limit status ----------
+    HRESULT IKelvixChannels_ConfigureUserConversionPolynomials(KelvixEuConversionEnum euConversion,
+                                                               SAFEARRAY** forwardCoefficients,
+                                                               SAFEARRAY** inverseCoefficients) override;
+    HRESULT IKelvixChannels_QueryUserConversionPolynomials(KelvixEuConversionEnum euConversion,
+                                                           SAFEARRAY** forwardCoefficients,
+                                                           SAFEARRAY** inverseCoefficients) override;
+    HRESULT IKelvixChannels_QueryAccumulatedLimitStatus(SAFEARRAY** set0LowerStatus, SAFEARRAY** set0UpperStatus,
+                                                        SAFEARRAY** set1LowerStatus,
+                                                        SAFEARRAY** set1UpperStatus) override;
 
     // ---- the scan list for the other areas and the channel instances -----------
     // Callers run inside a frame that holds this object's lock (a channel
@@ -78,6 +90,14 @@ private:
                                 Simulate simulate) noexcept;
 
     CScanListCache scanListCache_;
+
+    // A user conversion polynomial as the instrument library takes it.
+    static constexpr int kCoefficients = 13;
+    using Polynomial = std::array<double, kCoefficients>;
+    // The user conversions of a simulated session: one forward and one
+    // inverse list, shared by both conversions, zeros until configured.
+    Polynomial simulatedForward_{};
+    Polynomial simulatedInverse_{};
 };
 
 }  // namespace kvx

@@ -4,7 +4,6 @@
 // negative input sizes, the operation functions end to end, and the answer of
 // a function whose driver member does not exist yet.
 #include <climits>
-#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -242,15 +241,12 @@ TEST_F(FunctionSetTest, UnbuiltMembersAnswerTheUnmappedStatus) {
     EXPECT_EQ(arm, 11);
     EXPECT_EQ(trigger, 12);
 
-    constexpr ViBoolean kGiven[4][2] = {{1, 0}, {0, 1}, {1, 1}, {0, 0}};
-    ViBoolean flags[4][2];
-    std::memcpy(flags, kGiven, sizeof flags);
-    ViInt32 actual[4] = {7, 7, 7, 7};
-    EXPECT_EQ(kvx_QueryChannelsAccumulatedLimitStatus(vi, 2, flags[0], &actual[0], 2, flags[1], &actual[1], 2,
-                                                      flags[2], &actual[2], 2, flags[3], &actual[3]),
-              KVX_ERROR_UNMAPPED);
-    EXPECT_EQ(std::memcmp(flags, kGiven, sizeof flags), 0);
-    for (ViInt32 a : actual) EXPECT_EQ(a, 7);
+    ViInt16 masks[2] = {3, 4};
+    ViInt32 actual = 7;
+    EXPECT_EQ(kvx_DigitalIOQueryChannelLimitEvent(vi, 1, 2, masks, &actual), KVX_ERROR_UNMAPPED);
+    EXPECT_EQ(masks[0], 3);
+    EXPECT_EQ(masks[1], 4);
+    EXPECT_EQ(actual, 7);
 }
 
 }  // namespace
