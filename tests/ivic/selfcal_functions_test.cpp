@@ -98,6 +98,21 @@ TEST_F(IvicSelfCalTest, MarkedChannelsComeBackAsNumbers) {
     EXPECT_EQ(std::vector<ViInt32>(channels, channels + actual), (std::vector<ViInt32>{3}));
 }
 
+TEST_F(IvicSelfCalTest, TheAttributesFollowARun) {
+    Emulate("uptime_s", "7200");
+    auto flag = [&](ViAttr attribute) {
+        ViBoolean value = 7;
+        EXPECT_EQ(kvx_GetAttributeViBoolean(vi_, "", attribute, &value), VI_SUCCESS) << ErrorText(vi_);
+        return int{value};
+    };
+    EXPECT_EQ(flag(KVX_ATTR_SELF_CALIBRATION_STORED_DATA_EXISTS), VI_TRUE);
+    ASSERT_EQ(kvx_ClearStoredSelfCalibrationData(vi_), VI_SUCCESS);
+    EXPECT_EQ(flag(KVX_ATTR_SELF_CALIBRATION_STORED_DATA_EXISTS), VI_FALSE);
+    EXPECT_EQ(flag(KVX_ATTR_SELF_CALIBRATION_RUNNING), VI_FALSE);
+    ASSERT_EQ(kvx_InitiateSelfCalibration(vi_, VI_FALSE), VI_SUCCESS);
+    EXPECT_EQ(flag(KVX_ATTR_SELF_CALIBRATION_RUNNING), VI_TRUE);
+}
+
 class IvicSelfCalSimulatedTest : public IvicSimulatedTest {};
 
 TEST_F(IvicSelfCalSimulatedTest, AnswersWithoutTheInstrument) {
@@ -111,6 +126,11 @@ TEST_F(IvicSelfCalSimulatedTest, AnswersWithoutTheInstrument) {
     ViInt32 channels[4] = {}, actual = -1;
     EXPECT_EQ(kvx_QueryKnownBadChannels(vi, 4, channels, &actual), VI_SUCCESS);
     EXPECT_EQ(actual, 0) << "no list: the C layer's empty start";
+    ViBoolean stored = VI_FALSE, running = VI_TRUE;
+    EXPECT_EQ(kvx_GetAttributeViBoolean(vi, "", KVX_ATTR_SELF_CALIBRATION_STORED_DATA_EXISTS, &stored), VI_SUCCESS);
+    EXPECT_EQ(kvx_GetAttributeViBoolean(vi, "", KVX_ATTR_SELF_CALIBRATION_RUNNING, &running), VI_SUCCESS);
+    EXPECT_EQ(stored, VI_TRUE);
+    EXPECT_EQ(running, VI_FALSE);
 }
 
 }  // namespace
