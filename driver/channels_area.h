@@ -2,6 +2,7 @@
 // The channels area of the driver class: the scan list and its cache,
 // IKelvixChannels(2) with its one-setting-for-a-list members, and the
 // channel collection. Implemented in driver/channels_*.cpp.
+#include <array>
 #include <vector>
 
 #include "driver/driver_area.h"
@@ -36,6 +37,17 @@ public:
     HRESULT IKelvixChannels_ConfigureRange(SAFEARRAY** channels, DOUBLE range) override;
     HRESULT IKelvixChannels2_ConfigureOTDEnabled(SAFEARRAY** channels, VARIANT_BOOL enabled) override;
 
+    // ---- IKelvixChannels: user conversion polynomials and limit status ----------
+    HRESULT IKelvixChannels_ConfigureUserConversionPolynomials(KelvixEuConversionEnum euConversion,
+                                                               SAFEARRAY** forwardCoefficients,
+                                                               SAFEARRAY** inverseCoefficients) override;
+    HRESULT IKelvixChannels_QueryUserConversionPolynomials(KelvixEuConversionEnum euConversion,
+                                                           SAFEARRAY** forwardCoefficients,
+                                                           SAFEARRAY** inverseCoefficients) override;
+    HRESULT IKelvixChannels_QueryAccumulatedLimitStatus(SAFEARRAY** set0LowerStatus, SAFEARRAY** set0UpperStatus,
+                                                        SAFEARRAY** set1LowerStatus,
+                                                        SAFEARRAY** set1UpperStatus) override;
+
     // ---- the scan list for the other areas and the channel instances -----------
     // Callers run inside a frame that holds this object's lock (a channel
     // instance's frame takes it before the instance's own).
@@ -56,6 +68,11 @@ public:
     HRESULT ValidateChannelArray(SAFEARRAY** channels, const char* method, const char* param,
                                  std::vector<ViInt32>& indexes) noexcept;
 
+    // Reads a client's channel numbers as a set: at most the first 51
+    // elements, numbers outside 1..51 skipped, a repeated one counted once.
+    // E_INVALIDARG for a null array or one whose elements are not I4.
+    static HRESULT ReadChannelSet(SAFEARRAY* channels, CScanList& set) noexcept;
+
     // ---- scan-list membership of one channel (IKelvixChannel.Enabled) ----------
     HRESULT ChannelEnabled(int index, VARIANT_BOOL* val) noexcept;
     HRESULT SetChannelEnabled(int index, VARIANT_BOOL val) noexcept;
@@ -73,6 +90,14 @@ private:
                                 Simulate simulate) noexcept;
 
     CScanListCache scanListCache_;
+
+    // A user conversion polynomial as the instrument library takes it.
+    static constexpr int kCoefficients = 13;
+    using Polynomial = std::array<double, kCoefficients>;
+    // The user conversions of a simulated session: one forward and one
+    // inverse list, shared by both conversions, zeros until configured.
+    Polynomial simulatedForward_{};
+    Polynomial simulatedInverse_{};
 };
 
 }  // namespace kvx

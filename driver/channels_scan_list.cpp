@@ -9,8 +9,8 @@
 namespace kvx {
 namespace {
 
-// Configure and ConfigureAppendScanList look at no more elements than the
-// list has channels, whatever the elements hold.
+// A client's channel list is read no further than the list has channels,
+// whatever the elements hold.
 constexpr std::uint32_t kMaxElementsRead = CScanList::kSize;
 
 }  // namespace
@@ -51,22 +51,32 @@ HRESULT CChannelsArea::ScanListLength(LONG* count) noexcept {
     return hr;
 }
 
+HRESULT CChannelsArea::ReadChannelSet(SAFEARRAY* channels, CScanList& set) noexcept {
+    CChannelNumbers numbers;
+    HRESULT hr = numbers.Open(channels);
+    if (FAILED(hr)) return hr;
+    set.Clear();
+    const std::uint32_t n = numbers.Size() < kMaxElementsRead ? numbers.Size() : kMaxElementsRead;
+    for (std::uint32_t k = 0; k < n; ++k) {
+        const LONG v = numbers.At(k);
+        if (v >= 1 && v <= CScanList::kSize) set.Add(static_cast<int>(v - 1));
+    }
+    return S_OK;
+}
+
 // Channel numbers outside 1..51 are skipped: the library judges the list
 // that results, an empty one included.
 HRESULT CChannelsArea::ConfigureScanList(SAFEARRAY** channels, bool append) noexcept {
-    CChannelNumbers numbers;
-    HRESULT hr = numbers.Open(*channels);
+    CScanList given;
+    HRESULT hr = ReadChannelSet(*channels, given);
     if (FAILED(hr)) return hr;
     CScanList list;
     if (append) {
         hr = CurrentScanList(list, false);
         if (FAILED(hr)) return hr;
     }
-    const std::uint32_t n = numbers.Size() < kMaxElementsRead ? numbers.Size() : kMaxElementsRead;
-    for (std::uint32_t k = 0; k < n; ++k) {
-        const LONG v = numbers.At(k);
-        if (v >= 1 && v <= CScanList::kSize) list.Add(static_cast<int>(v - 1));
-    }
+    for (int index = 0; index < CScanList::kSize; ++index)
+        if (given.IsMember(index)) list.Add(index);
     hr = WriteScanList(list);
     if (SUCCEEDED(hr)) scanListCache_.Store(list);
     return hr;

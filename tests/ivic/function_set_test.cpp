@@ -4,7 +4,6 @@
 // negative input sizes, the operation functions end to end, and the answer of
 // a function whose driver member does not exist yet.
 #include <climits>
-#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -164,8 +163,9 @@ TEST_F(FunctionSetTest, NegativeSizesOfGivenArraysAreRefused) {
     // Without an array the size says nothing, and the driver judges the call.
     EXPECT_EQ(kvx_MarkChannelsKnownBad(vi, -1, nullptr), KVX_ERROR_UNMAPPED);
     // Arrays the driver only hands back are not made from the caller's
-    // buffer, so their size is only the room the caller offers.
-    EXPECT_EQ(kvx_QueryKnownBadChannels(vi, -1, channels, &actual[0]), KVX_ERROR_UNMAPPED);
+    // buffer, so their size is only the room the caller offers: with no
+    // channel marked there is nothing to copy, and the call succeeds.
+    EXPECT_EQ(kvx_QueryKnownBadChannels(vi, -1, channels, &actual[0]), VI_SUCCESS);
 }
 
 // The unused second argument of kvx_QueryFailedChannels is neither tested
@@ -174,8 +174,8 @@ TEST_F(FunctionSetTest, QueryFailedChannelsIgnoresItsSecondArgument) {
     const ViSession vi = OpenSimulated();
     for (const ViInt32 ignored : {0, -1, 51, INT_MIN, INT_MAX}) {
         ViInt32 channels[4] = {}, actual = 99;
-        EXPECT_EQ(kvx_QueryFailedChannels(vi, ignored, 4, channels, &actual), KVX_ERROR_UNMAPPED) << ignored;
-        EXPECT_EQ(actual, 99) << ignored;
+        EXPECT_EQ(kvx_QueryFailedChannels(vi, ignored, 4, channels, &actual), VI_SUCCESS) << ignored;
+        EXPECT_EQ(actual, 0) << ignored << ": a simulated session has no failed channels";
         EXPECT_EQ(kvx_QueryFailedChannels(vi, ignored, 4, channels, nullptr), kNullPointer) << ignored;
         EXPECT_EQ(ErrorOf(vi).text, NullText("ChannelsActualSize")) << ignored;
     }
@@ -233,7 +233,7 @@ TEST_F(FunctionSetTest, InvalidateAllAttributesForgetsKeptValues) {
 }
 
 // A driver member that is not built yet answers a COM status without an IVI-C
-// counterpart; outputs, scalar and array alike, keep the caller's values.
+// counterpart; outputs, scalar and text alike, keep the caller's values.
 TEST_F(FunctionSetTest, UnbuiltMembersAnswerTheUnmappedStatus) {
     const ViSession vi = OpenSimulated();
     ViReal64 seconds = 11, fraction = 12;
@@ -241,15 +241,9 @@ TEST_F(FunctionSetTest, UnbuiltMembersAnswerTheUnmappedStatus) {
     EXPECT_EQ(seconds, 11);
     EXPECT_EQ(fraction, 12);
 
-    constexpr ViBoolean kGiven[4][2] = {{1, 0}, {0, 1}, {1, 1}, {0, 0}};
-    ViBoolean flags[4][2];
-    std::memcpy(flags, kGiven, sizeof flags);
-    ViInt32 actual[4] = {7, 7, 7, 7};
-    EXPECT_EQ(kvx_QueryChannelsAccumulatedLimitStatus(vi, 2, flags[0], &actual[0], 2, flags[1], &actual[1], 2,
-                                                      flags[2], &actual[2], 2, flags[3], &actual[3]),
-              KVX_ERROR_UNMAPPED);
-    EXPECT_EQ(std::memcmp(flags, kGiven, sizeof flags), 0);
-    for (ViInt32 a : actual) EXPECT_EQ(a, 7);
+    ViChar entry[8] = "kept";
+    EXPECT_EQ(kvx_IviLxiSync_GetNextEventLogEntry(vi, sizeof entry, entry), KVX_ERROR_UNMAPPED);
+    EXPECT_STREQ(entry, "kept");
 }
 
 }  // namespace
