@@ -53,6 +53,30 @@ private:
     CKelvixErrorReporter reporter_;
 };
 
+// The root driver object of an instance, held for one call made in the
+// instance's frame: that frame holds the root's lock, so the instance cannot
+// be detached meanwhile. Null when the instance has no root.
+class CHeldRoot {
+public:
+    explicit CHeldRoot(CRepCap& instance) noexcept : instance_(instance), root_(instance.AcquireFrameRoot()) {}
+    ~CHeldRoot() {
+        if (root_ != nullptr) instance_.ReleaseFrameRoot(root_);
+    }
+    CHeldRoot(const CHeldRoot&) = delete;
+    CHeldRoot& operator=(const CHeldRoot&) = delete;
+
+    CNode* Get() const noexcept { return root_; }
+    // The root as one of its parts (an area of the driver class), or null.
+    template <class Part>
+    Part* As() const noexcept {
+        return dynamic_cast<Part*>(root_);
+    }
+
+private:
+    CRepCap& instance_;
+    CNode* root_;
+};
+
 // The instance object behind an interface of a repeated-capability class, or null.
 CRepCap* RepCapOf(IUnknown* instance) noexcept;
 

@@ -68,6 +68,11 @@ public:
     HRESULT IIviLxiSyncArm_put_Delay(DOUBLE val) override;
     HRESULT IIviLxiSyncTrigger_get_TriggerCount(LONG* val) override;
     HRESULT IIviLxiSyncTrigger_put_TriggerCount(LONG val) override;
+    // The one active trigger event by its source name (driver/lxi_trigger_source.cpp).
+    HRESULT IIviLxiSyncTrigger_get_TriggerSource(BSTR* val) override;
+    HRESULT IIviLxiSyncTrigger_put_TriggerSource(BSTR val) override;
+    HRESULT IKelvixTrigger2_get_LanEventlogOverflowMode(LONG* val) override;
+    HRESULT IKelvixTrigger2_put_LanEventlogOverflowMode(LONG val) override;
 
     // ---- for the source, alarm, reset and disable areas --------------------------
     // The layer's record: the cache when valid, else read from the instrument
@@ -76,6 +81,19 @@ public:
     // Writes a whole record to the instrument (nothing while simulating). The
     // caller updates the cache as its operation requires.
     HRESULT WriteSources(SourceLayer layer, const CSourcesState& state) noexcept;
+    // The usual change of a record: the layer's current record, changed by
+    // change(CSourcesState&), written whole; on success update(cache, record)
+    // brings the cache up to date as the operation requires.
+    template <class Change, class Update>
+    HRESULT ChangeSources(SourceLayer layer, Change&& change, Update&& update) noexcept {
+        CSourcesState state;
+        HRESULT hr = CurrentSources(layer, state);
+        if (FAILED(hr)) return hr;
+        change(state);
+        hr = WriteSources(layer, state);
+        if (SUCCEEDED(hr)) update(SourcesCache(layer), state);
+        return hr;
+    }
     CSourcesStateCache& SourcesCache(SourceLayer layer) noexcept {
         return layer == SourceLayer::Arm ? armSourcesCache_ : triggerSourcesCache_;
     }

@@ -12,31 +12,13 @@
 namespace kvx {
 namespace {
 
-// The driver object of an instance for one call. The instance's frame holds
-// the driver's lock, so the instance cannot be detached meanwhile.
-class OwnerDriver {
-public:
-    explicit OwnerDriver(CRepCap& instance) noexcept
-        : instance_(instance), root_(instance.AcquireFrameRoot()), driver_(dynamic_cast<CChannelsArea*>(root_)) {}
-    ~OwnerDriver() {
-        if (root_ != nullptr) instance_.ReleaseFrameRoot(root_);
-    }
-    OwnerDriver(const OwnerDriver&) = delete;
-    OwnerDriver& operator=(const OwnerDriver&) = delete;
-    CChannelsArea* Get() const noexcept { return driver_; }
-
-private:
-    CRepCap& instance_;
-    CNode* root_;
-    CChannelsArea* driver_;
-};
-
 // f(CChannelsArea&, library index)
 template <class F>
 HRESULT WithDriver(CRepCap& channel, F f) noexcept {
-    OwnerDriver owner(channel);
-    if (owner.Get() == nullptr) return channel.Reporter().NotInitialized();
-    return f(*owner.Get(), static_cast<ViInt32>(channel.Index()));
+    CHeldRoot root(channel);
+    auto* channels = root.As<CChannelsArea>();
+    if (channels == nullptr) return channel.Reporter().NotInitialized();
+    return f(*channels, static_cast<ViInt32>(channel.Index()));
 }
 
 // lib(session, index, V*) -> ViStatus; *val changes only on success.

@@ -4,6 +4,8 @@
 // their members in their host's entry frame (core/area.h). A driver area
 // reaches the session core and the other areas through Host().
 
+#include <kvxcom/comptr.hpp>
+
 #include "KelvixAreaLayers.h"
 #include "core/area.h"
 #include "core/repcap.h"
@@ -29,5 +31,13 @@ protected:
     using CArea::CArea;
     ~CInstanceArea() = default;
 };
+
+// The interface Itf of a driver or instance object. A call through it enters
+// that member's own frame, nested in the running one on this thread, with the
+// member's checks and simulation.
+template <class Itf>
+HRESULT OwnInterface(CNode& object, com::ComPtr<Itf>& out) noexcept {
+    return object.QueryObjectInterface(com::IidOf<Itf>(), reinterpret_cast<void**>(out.ReleaseAndGetAddressOf()));
+}
 
 }  // namespace kvx

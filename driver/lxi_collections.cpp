@@ -1,9 +1,13 @@
-// The particulars of the source collections; the other members of the
-// LXI collections are the generic ones of the generated layers.
+// The collections of LXI synchronisation: the source collections'
+// particulars (Count, Name and Item otherwise are the generic ones of the
+// generated layers), DisableAll of the sources and alarms, and the members
+// this driver does not support.
+#include <kvxcom/comptr.hpp>
 #include <new>
 #include <string>
 
 #include "core/repcap.h"
+#include "driver/arm_trigger_area.h"
 #include "driver/lxi_area.h"
 #include "framework/message_table.h"
 #include "framework/text_util.h"
@@ -19,7 +23,70 @@ bool IsHiddenTriggerSource(std::string_view name) noexcept {
     return EqualsNoCase(name, "INT") || EqualsNoCase(name, "ALARM0");
 }
 
+// Brings the cache to a record just written whole.
+void MergeRecord(CSourcesStateCache& cache, const CSourcesState& state) noexcept { cache.Merge(state); }
+
 }  // namespace
+
+HRESULT CLxiArea::Unsupported() noexcept { return Reporter().MethodNotSupported(kCurrentMethod); }
+HRESULT CLxiArea::UnsupportedProperty() noexcept { return Reporter().PropertyNotSupported(kCurrentMethod); }
+
+// ---- DisableAll -----------------------------------------------------------------
+// The instrument-specific view clears the sources only: an immediate flag
+// set next to them stays. The class-compliant arm view keeps the layer
+// startable: immediate exactly when the alarm is off.
+
+HRESULT CLxiArea::IKelvixArmSources_DisableAll() {
+    return Host().ArmTrigger().ChangeSources(
+        SourceLayer::Arm, [](CSourcesState& s) noexcept { s.DisableAll(); }, MergeRecord);
+}
+
+HRESULT CLxiArea::IKelvixTriggerSources_DisableAll() {
+    return Host().ArmTrigger().ChangeSources(
+        SourceLayer::Trigger, [](CSourcesState& s) noexcept { s.DisableAll(); }, MergeRecord);
+}
+
+HRESULT CLxiArea::IIviLxiSyncArmSources_DisableAll() {
+    return Host().ArmTrigger().ChangeSources(
+        SourceLayer::Arm,
+        [](CSourcesState& s) noexcept {
+            s.DisableAll();
+            s.immediate = !s.alarmEnabled;
+        },
+        MergeRecord);
+}
+
+// The arm alarm off; the layer then waits on its sources, or on nothing
+// (immediate) when none is enabled.
+HRESULT CLxiArea::IIviLxiSyncArmAlarms_DisableAll() {
+    return Host().ArmTrigger().ChangeSources(
+        SourceLayer::Arm,
+        [](CSourcesState& s) noexcept {
+            s.alarmEnabled = false;
+            s.immediate = false;
+            s.immediate = s.ActiveEventCount() == 0;
+        },
+        MergeRecord);
+}
+
+// The trigger alarm is the trigger layer's timer: switched off through its own entry.
+HRESULT CLxiArea::IIviLxiSyncTriggerAlarms_DisableAll() {
+    com::ComPtr<IKelvixTrigger> trigger;
+    HRESULT hr = OwnInterface(Host(), trigger);
+    if (FAILED(hr)) return hr;
+    return trigger->put_TimerEnabled(VARIANT_FALSE);
+}
+
+// ---- OrEnabled: sources are never ORed beyond the layer's own OR --------------------
+
+HRESULT CLxiArea::IIviLxiSyncArmSources_get_OrEnabled(VARIANT_BOOL* val) {
+    *val = VARIANT_FALSE;
+    return S_OK;
+}
+
+HRESULT CLxiArea::IIviLxiSyncArmSources_put_OrEnabled(VARIANT_BOOL val) {
+    return val == VARIANT_TRUE ? UnsupportedProperty() : S_OK;
+}
 
 // ---- class-compliant source collections ------------------------------------
 

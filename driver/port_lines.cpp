@@ -11,27 +11,10 @@
 namespace kvx {
 namespace {
 
-// The driver object of a line for one call. The line's frame holds the
-// driver's lock, so the line cannot be detached meanwhile.
-class LineRoot {
-public:
-    explicit LineRoot(CRepCap& line) noexcept : line_(line), root_(line.AcquireFrameRoot()) {}
-    ~LineRoot() {
-        if (root_ != nullptr) line_.ReleaseFrameRoot(root_);
-    }
-    LineRoot(const LineRoot&) = delete;
-    LineRoot& operator=(const LineRoot&) = delete;
-    CNode* Get() const noexcept { return root_; }
-
-private:
-    CRepCap& line_;
-    CNode* root_;
-};
-
 // f(Port*) with the line's port interface of its driver object.
 template <class Port, class F>
 HRESULT WithPort(CRepCap& line, F f) noexcept {
-    LineRoot root(line);
+    CHeldRoot root(line);
     if (root.Get() == nullptr) return line.Reporter().NotInitialized();
     com::ComPtr<Port> port;
     HRESULT hr = root.Get()->QueryObjectInterface(com::IidOf<Port>(), reinterpret_cast<void**>(port.GetAddressOf()));
@@ -75,8 +58,8 @@ HRESULT WriteBit(CRepCap& line, MaskGetter<Port> get, MaskSetter<Port> put, VARI
 // library keeps per line.
 template <class F>
 HRESULT WithPortsArea(CRepCap& line, F f) noexcept {
-    LineRoot root(line);
-    auto* ports = dynamic_cast<CPortsArea*>(root.Get());
+    CHeldRoot root(line);
+    auto* ports = root.As<CPortsArea>();
     if (ports == nullptr) return line.Reporter().NotInitialized();
     return f(*ports, static_cast<ViInt16>(line.Index()));
 }

@@ -11,11 +11,6 @@
 namespace kvx {
 namespace {
 
-template <class Itf>
-HRESULT OwnInterface(CKelvixDriver& driver, com::ComPtr<Itf>& out) noexcept {
-    return driver.QueryObjectInterface(com::IidOf<Itf>(), reinterpret_cast<void**>(out.GetAddressOf()));
-}
-
 inline VARIANT_BOOL ClientBool(bool value) noexcept { return value ? VARIANT_TRUE : VARIANT_FALSE; }
 
 // The six operation options in the order they are restored.

@@ -23,12 +23,22 @@ std::string& Slot(Instrument& in, Text which, int lan) {
   return in.lxi.trig_filter[lan];
 }
 
+// The LXI texts as the instrument answers them. With the key
+// unterminated_texts a text that fits is followed by '#' up to the last byte
+// of the buffer and no terminating zero, as a careless library might write it.
+ViStatus CopyLxiText(const Instrument& in, const std::string& text, ViInt32 size, ViChar* out) {
+  ViStatus st = CopyText(text, size, out);
+  if (st == KVXHW_SUCCESS && in.props.unterminated_texts)
+    std::memset(out + text.size(), '#', static_cast<size_t>(size) - text.size());
+  return st;
+}
+
 bool IsFilter(Text which) { return which == Text::kArmFilter || which == Text::kTrigFilter; }
 
 ViStatus GetText(ViSession vi, const char* function, Text which, ViInt32 lan, ViInt32 size, ViChar* out) {
   return Call(vi, function, Access::kRead, ArgWriter().Int(lan).Int(size), [&](Instrument& in, Session&, auto&) {
     if (lan < 0 || lan > 7) return KVXHW_ERROR_INVALID_LAN;
-    return CopyText(Slot(in, which, lan), size, out);
+    return CopyLxiText(in, Slot(in, which, lan), size, out);
   });
 }
 
@@ -87,7 +97,7 @@ ViStatus kvxhw_pop_logged_LAN_event(ViSession vi, ViInt32 size, ViChar entry[]) 
   return Change(vi, "kvxhw_pop_logged_LAN_event", ArgWriter().Int(size), [&](Instrument& in) {
                 // An empty log gives an empty entry, as the LXI event log does.
                 const std::string next = in.lxi.log.empty() ? std::string() : in.lxi.log.front();
-                ViStatus st = CopyText(next, size, entry);
+                ViStatus st = CopyLxiText(in, next, size, entry);
                 if (st == KVXHW_SUCCESS && !in.lxi.log.empty()) in.lxi.log.pop_front();
                 return st;
               });

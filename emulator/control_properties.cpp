@@ -140,6 +140,9 @@ ViStatus Instrument::SetProperty(const std::string& key, const std::string& valu
      : key == "fan_running"   ? props.fan_running
      : key == "ptp_master"    ? props.ptp_master
                               : props.ptp_synchronized) = b;
+  } else if (key == "unterminated_texts") {
+    if (!ParseBool(value, &b)) return bad;
+    props.unterminated_texts = b;
   } else if (key == "utc_offset") {
     if (!ParseInt(value, -86400, 86400, &i)) return bad;
     props.utc_offset = static_cast<ViInt32>(i);

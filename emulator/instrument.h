@@ -53,6 +53,8 @@ struct Properties {
   bool self_test_fail = false;
   bool fan_running = true;
   bool ptp_master = true, ptp_synchronized = true;
+  // LXI text outputs fill the whole buffer with no terminating zero.
+  bool unterminated_texts = false;
   ViInt32 utc_offset = 0;
 };
 

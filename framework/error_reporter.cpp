@@ -61,8 +61,19 @@ HRESULT IErrorReporter::PropertyNotSupported(std::string_view property, std::str
     return ReportWithExtra(MessageId::PropertyNotSupported, extra, {property});
 }
 
+std::string_view IErrorReporter::CurrentPropertyName() noexcept {
+    std::string_view name = CurrentMethodName();
+    for (std::string_view prefix : {"get_", "put_", "putref_"}) {
+        if (name.substr(0, prefix.size()) == prefix) {
+            name.remove_prefix(prefix.size());
+            break;
+        }
+    }
+    return name;
+}
+
 HRESULT IErrorReporter::PropertyNotSupported(CurrentMethodTag, std::string_view extra) noexcept {
-    return PropertyNotSupported(CurrentMethodName(), extra);
+    return PropertyNotSupported(CurrentPropertyName(), extra);
 }
 
 HRESULT IErrorReporter::EnumValueNotSupported(std::int32_t value, std::string_view param, std::string_view method,
@@ -95,6 +106,11 @@ HRESULT IErrorReporter::InvalidArraySize(std::int64_t size, std::string_view met
 HRESULT IErrorReporter::RepCapPropertyNotSupported(std::string_view repCap, std::string_view property,
                                                    std::string_view extra) noexcept {
     return ReportWithExtra(MessageId::RepCapPropertyNotSupported, extra, {repCap, property});
+}
+
+HRESULT IErrorReporter::RepCapPropertyNotSupported(std::string_view repCap, CurrentMethodTag,
+                                                   std::string_view extra) noexcept {
+    return RepCapPropertyNotSupported(repCap, CurrentPropertyName(), extra);
 }
 
 HRESULT IErrorReporter::ItemNotSupported(std::string_view item, std::string_view extra) noexcept {

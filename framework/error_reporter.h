@@ -35,6 +35,9 @@ public:
     virtual HRESULT ReportRawText(std::string_view text, HRESULT code) noexcept = 0;
     // Name of the COM member now executing ("get_Description"); empty outside a call.
     virtual std::string_view CurrentMethodName() noexcept = 0;
+    // The property of the running accessor: its method name without "get_",
+    // "put_" or "putref_".
+    std::string_view CurrentPropertyName() noexcept;
 
     HRESULT Report(MessageId id, std::initializer_list<std::string_view> inserts = {}) noexcept {
         return ReportWithExtra(id, {}, inserts);
@@ -72,6 +75,7 @@ public:
     HRESULT MethodNotSupported(std::string_view method, std::string_view extra = {}) noexcept;  // 9
     HRESULT MethodNotSupported(CurrentMethodTag, std::string_view extra = {}) noexcept;
     HRESULT PropertyNotSupported(std::string_view property, std::string_view extra = {}) noexcept;  // 10
+    // Names the property of the running accessor ("get_Slope" names "Slope").
     HRESULT PropertyNotSupported(CurrentMethodTag, std::string_view extra = {}) noexcept;
     HRESULT EnumValueNotSupported(std::int32_t value, std::string_view param, std::string_view method,
                                   std::string_view extra = {}) noexcept;  // 11
@@ -83,6 +87,8 @@ public:
                              std::string_view extra = {}) noexcept;  // 49
     HRESULT RepCapPropertyNotSupported(std::string_view repCap, std::string_view property,
                                        std::string_view extra = {}) noexcept;  // 50
+    HRESULT RepCapPropertyNotSupported(std::string_view repCap, CurrentMethodTag,
+                                       std::string_view extra = {}) noexcept;
     HRESULT ItemNotSupported(std::string_view item, std::string_view extra = {}) noexcept;  // 51
 
     // ---- I/O (45, 46): the insert is the description of the thread's

@@ -4,9 +4,12 @@
 // disabling of every trigger source of the instrument's own trigger layer.
 #include <kvx.h>
 
+#include <new>
+#include <string>
 #include <vector>
 
 #include "ivic/frame.h"
+#include "ivic/held_entries.h"
 #include "ivic/selection.h"
 
 using namespace kvx::ivic;
@@ -159,15 +162,42 @@ ViStatus kvx_IviLxiSync_ConfigureEvent(ViSession vi, ViConstString Name, ViInt32
 
 // ---- event log and time -------------------------------------------------------
 
+// A cleared log takes the entry the session holds with it.
 ViStatus kvx_IviLxiSync_ClearEventLog(ViSession vi) noexcept {
-    return CallWithoutArguments<IIviLxiSyncEventLog, &IIviLxiSyncEventLog::Clear>(vi);
+    const ViStatus st = CallWithoutArguments<IIviLxiSyncEventLog, &IIviLxiSyncEventLog::Clear>(vi);
+    if (st >= 0) DropHeldEntry(vi);
+    return st;
 }
 
+// Reading an entry removes it from the instrument. One that does not fit
+// the buffer is held for the session and comes first at its next read, so a
+// size query followed by a read gets the entry whole. An empty entry (an
+// empty log) is never held.
 ViStatus kvx_IviLxiSync_GetNextEventLogEntry(ViSession vi, ViInt32 ValBufferSize, ViChar Val[]) noexcept {
     Frame f(vi);
-    OutText entry(ValBufferSize, Val);
-    return f.Call<IIviLxiSyncEventLog>([&](IIviLxiSyncEventLog* log) { return log->GetNextEntry(entry.Addr()); },
-                                       entry);
+    const auto outOfMemory = [&] {
+        OutOfMemory(f);
+        return f.status();
+    };
+    std::string text;
+    if (TakeHeldEntry(vi, text)) {
+        const ViStatus copied = CopyText(text, ValBufferSize, Val);
+        if (copied > 0 && !HoldEntry(vi, std::move(text))) return outOfMemory();
+        return copied;
+    }
+    kvx::com::BStr entry;
+    const ViStatus st =
+        f.Call<IIviLxiSyncEventLog>([&](IIviLxiSyncEventLog* log) { return log->GetNextEntry(entry.Out()); });
+    if (st < 0) return st;
+    if (entry.IsNull()) return st != VI_SUCCESS ? st : CopyBstr(nullptr, ValBufferSize, Val);
+    try {
+        text = entry.ToUtf8();
+    } catch (const std::bad_alloc&) {
+        return outOfMemory();
+    }
+    const ViStatus copied = CopyText(text, ValBufferSize, Val);
+    if (copied > 0 && !text.empty() && !HoldEntry(vi, std::move(text))) return outOfMemory();
+    return st != VI_SUCCESS ? st : copied;
 }
 
 ViStatus kvx_IviLxiSync_GetSystemTime(ViSession vi, ViReal64* TimeSeconds, ViReal64* TimeFractional) noexcept {

@@ -8,6 +8,7 @@
 
 #include "Kelvix.h"
 #include "ivic/driver_lookup.h"
+#include "ivic/held_entries.h"
 #include "ivic/status.h"
 
 using kvx::com::BStr;
@@ -79,6 +80,7 @@ ViStatus kvx_close(ViSession vi) noexcept {
         revokeFailure = kNoTableText;
     else if (FAILED(git->RevokeInterfaceFromGlobal(DataToCookie(data))))
         revokeFailure = kRevokeText;
+    DropHeldEntry(vi);
     const ViStatus disposed = IviSession_Dispose(vi);
     driver.Reset();  // the last reference: the driver object goes with it
     if (closed != VI_SUCCESS) return closed;
