@@ -103,8 +103,12 @@ TEST_F(ErrorTextTest, FailuresOfAValidSessionAreDescribedInItsRecord) {
                                             &timer, &immediate);
          },
          kUnmapped, "Parameter DigitalIODetections is VI_NULL."},
-        {"member not built", [&](ViSession v) { return kvx_IviLxiSync_GetSystemTime(v, &seconds, &fraction); },
-         kUnmapped, ""},
+        {"a library failure",
+         [&](ViSession v) {
+             Fail("kvxhw_get_system_time");
+             return kvx_IviLxiSync_GetSystemTime(v, &seconds, &fraction);
+         },
+         KVX_ERROR_WRAPPED_DRIVER_ERROR, ""},
         {"unlock without the lock", [](ViSession v) { return kvx_UnlockSession(v, nullptr); },
          KVX_ERROR_SESSION_NOT_LOCKED, "The session is not locked by the calling thread."},
     };

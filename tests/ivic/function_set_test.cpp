@@ -232,17 +232,19 @@ TEST_F(FunctionSetTest, InvalidateAllAttributesForgetsKeptValues) {
     EXPECT_EQ(count, 0);
 }
 
-// A driver member that is not built yet answers a COM status without an IVI-C
-// counterpart; outputs, scalar and text alike, keep the caller's values.
-TEST_F(FunctionSetTest, UnbuiltMembersAnswerTheUnmappedStatus) {
-    const ViSession vi = OpenSimulated();
+// A failing member leaves the caller's outputs, scalar and text alike, as
+// they were.
+TEST_F(FunctionSetTest, AFailingMemberLeavesTheCallersOutputs) {
+    const ViSession vi = OpenLive();
+    Fail("kvxhw_get_system_time");
     ViReal64 seconds = 11, fraction = 12;
-    EXPECT_EQ(kvx_IviLxiSync_GetSystemTime(vi, &seconds, &fraction), KVX_ERROR_UNMAPPED);
+    EXPECT_EQ(kvx_IviLxiSync_GetSystemTime(vi, &seconds, &fraction), KVX_ERROR_WRAPPED_DRIVER_ERROR);
     EXPECT_EQ(seconds, 11);
     EXPECT_EQ(fraction, 12);
 
+    Fail("kvxhw_pop_logged_LAN_event");
     ViChar entry[8] = "kept";
-    EXPECT_EQ(kvx_IviLxiSync_GetNextEventLogEntry(vi, sizeof entry, entry), KVX_ERROR_UNMAPPED);
+    EXPECT_EQ(kvx_IviLxiSync_GetNextEventLogEntry(vi, sizeof entry, entry), KVX_ERROR_WRAPPED_DRIVER_ERROR);
     EXPECT_STREQ(entry, "kept");
 }
 

@@ -1,7 +1,8 @@
 // The LXI synchronisation functions: output pointers tested before the
 // driver, the selection functions (expansion, resolution of every name before
 // the first call, configuration in order up to the first failure), the name
-// placeholders, and members the driver does not offer yet.
+// placeholders, and the event log's entries, held whole when the caller's
+// buffer is too small.
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -16,14 +17,11 @@ namespace kvx::test {
 namespace {
 
 constexpr const char* kUnknownInstanceText = "Kelvix: Unknown physical repeated capability selector.";
-// A member the driver does not offer yet answers E_NOTIMPL without a description.
-constexpr const char* kNotBuiltText = "The driver answered COM status 0x80004001 without a description.";
 
 class LxiSyncTest : public IvicSimulatedTest {};
 
 // A null output ends the call with its name before the driver is looked up:
-// the time is not offered by the driver yet, so reaching it would give
-// another status, and session 0 has no driver at all.
+// reaching the simulated time would succeed, and session 0 has no driver at all.
 TEST_F(LxiSyncTest, NullTimeOutputsEndTheCallBeforeTheDriver) {
     ViReal64 kept = 7.5;
     ExpectSessionErrors(vi, {
@@ -41,9 +39,8 @@ TEST_F(LxiSyncTest, NullTimeOutputsEndTheCallBeforeTheDriver) {
 }
 
 // Against the driver: names are expanded and resolved by the collection of
-// each kind. A selection that resolves reaches the instances' Configure,
-// which the driver does not offer yet (unmapped status); one
-// that does not resolve fails with the resolution's own error.
+// each kind. A selection that resolves configures its instances; one that
+// does not resolve fails with the resolution's own error.
 TEST_F(LxiSyncTest, SelectorsAreExpandedAndResolvedPerCollection) {
     const auto armSource = [](const char* name) {
         return [name](ViSession v) { return kvx_IviLxiSync_ConfigureArmSource(v, name, VI_TRUE, 0); };
@@ -51,9 +48,9 @@ TEST_F(LxiSyncTest, SelectorsAreExpandedAndResolvedPerCollection) {
     const auto triggerSource = [](const char* name) {
         return [name](ViSession v) { return kvx_IviLxiSync_ConfigureTriggerSource(v, name, 0.5, 1); };
     };
+    for (const char* name : {"LAN0,LXI3", "LXI0-LXI2"}) EXPECT_EQ(armSource(name)(vi), VI_SUCCESS) << name;
+    EXPECT_EQ(triggerSource("LAN2,LXI1")(vi), VI_SUCCESS);
     ExpectSessionErrors(vi, {
-                   {"two known names", armSource("LAN0,LXI3"), kUnmapped, kNotBuiltText},
-                   {"a range within the sources", armSource("LXI0-LXI2"), kUnmapped, kNotBuiltText},
                    {"a range running past the sources", armSource("LXI5-LXI8"), kUnknownInstance,
                     kUnknownInstanceText},
                    {"an unknown name after a known one", armSource("LAN0,NoSuchSource"), kUnknownInstance,
@@ -62,19 +59,15 @@ TEST_F(LxiSyncTest, SelectorsAreExpandedAndResolvedPerCollection) {
                     "The repeated capability selector is badly-formed."},
                    {"a backward range", triggerSource("LXI2-LXI0"), kInvalidRange,
                     "Invalid range specified in repeated capability selector."},
-                   {"trigger-only sources", triggerSource("INT,ALARM0"), kUnmapped, kNotBuiltText},
                    {"INT is no arm source", armSource("INT"), kUnknownInstance, kUnknownInstanceText},
+                   {"the internal source has no detection", triggerSource("LAN1,INT"),
+                    KVX_ERROR_REP_CAP_PROPERTY_NOT_SUPPORTED,
+                    "Kelvix: The repeated capability INT does not support this feature: property Detection."},
                });
 }
 
 TEST_F(LxiSyncTest, AnEmptyNameSelectsOnlyTheSingleAlarm) {
     ExpectSessionErrors(vi, {
-                   {"arm alarm",
-                    [](ViSession v) { return kvx_IviLxiSync_ConfigureArmAlarm(v, "", VI_TRUE, 1, 0.5, 2, 3); },
-                    kUnmapped, kNotBuiltText},
-                   {"trigger alarm",
-                    [](ViSession v) { return kvx_IviLxiSync_ConfigureTriggerAlarm(v, "", 1, 0.5, 2, 3); }, kUnmapped,
-                    kNotBuiltText},
                    {"arm source", [](ViSession v) { return kvx_IviLxiSync_ConfigureArmSource(v, "", VI_TRUE, 0); },
                     kUnknownInstance, kUnknownInstanceText},
                    {"trigger source",
@@ -83,17 +76,128 @@ TEST_F(LxiSyncTest, AnEmptyNameSelectsOnlyTheSingleAlarm) {
                    {"event (none exist)",
                     [](ViSession v) { return kvx_IviLxiSync_ConfigureEvent(v, "", 0, "LAN0", "", 0); },
                     kUnknownInstance, kUnknownInstanceText},
-                   {"alarm by name", [](ViSession v) { return kvx_IviLxiSync_ConfigureArmAlarm(v, "alarm0", 0, 0, 0, 0, 0); },
-                    kUnmapped, kNotBuiltText},
                });
+    // The alarm's Enabled is simulated with the records; its timing is the
+    // instrument's even while simulating, so only the enable is tried here.
+    EXPECT_EQ(kvx_SetAttributeViBoolean(vi, "", KVX_ATTR_LXISYNC_ARM_ALARM_ENABLED, VI_TRUE), VI_SUCCESS);
+    EXPECT_EQ(kvx_SetAttributeViBoolean(vi, "alarm0", KVX_ATTR_LXISYNC_TRIGGER_ALARM_ENABLED, VI_TRUE), VI_SUCCESS);
+    ViBoolean on = VI_FALSE;
+    EXPECT_EQ(kvx_GetAttributeViBoolean(vi, "", KVX_ATTR_LXISYNC_ARM_ALARM_ENABLED, &on), VI_SUCCESS);
+    EXPECT_EQ(on, VI_TRUE);
 }
 
-// One representative of the members the driver does not offer yet.
-TEST_F(LxiSyncTest, AMemberNotBuiltGivesTheUnmappedStatus) {
-    EXPECT_EQ(kvx_IviLxiSync_ClearEventLog(vi), kUnmapped);
-    const SessionErrorRecord e = ErrorOf(vi);
-    EXPECT_EQ(e.code, kUnmapped);
-    EXPECT_EQ(e.text, kNotBuiltText) << "the driver gives no description, the C layer names the status";
+// What the driver does not support says so, naming the member.
+TEST_F(LxiSyncTest, UnsupportedMembersNameThemselves) {
+    const auto method = [](const char* name) {
+        return std::string("Kelvix: Does not support this class-compliant feature: method '") + name + "'.";
+    };
+    ViInt32 mode = 0;
+    ExpectSessionErrors(vi, {
+                   {"add arm source", [](ViSession v) { return kvx_IviLxiSync_AddArmSource(v, "X"); },
+                    kMethodNotSupported, method("Add")},
+                   {"remove trigger source", [](ViSession v) { return kvx_IviLxiSync_RemoveTriggerSource(v, "LAN0"); },
+                    kMethodNotSupported, method("Remove")},
+                   {"remove all custom arm sources",
+                    [](ViSession v) { return kvx_IviLxiSync_RemoveAllCustomArmSources(v); }, kMethodNotSupported,
+                    method("RemoveAllCustomArmSources")},
+                   {"remove all custom trigger sources",
+                    [](ViSession v) { return kvx_IviLxiSync_RemoveAllCustomTriggerSources(v); }, kMethodNotSupported,
+                    method("RemoveAllCustomTriggerSources")},
+                   {"add arm alarm", [](ViSession v) { return kvx_IviLxiSync_AddArmAlarm(v, "A"); },
+                    kMethodNotSupported, method("Add")},
+                   {"remove all custom arm alarms", [](ViSession v) { return kvx_IviLxiSync_RemoveAllCustomArmAlarms(v); },
+                    kMethodNotSupported, method("RemoveAllCustomArmAlarms")},
+                   {"remove all trigger alarms", [](ViSession v) { return kvx_IviLxiSync_RemoveAllTriggerAlarms(v); },
+                    kMethodNotSupported, method("RemoveAllTriggerAlarms")},
+                   {"disable all events", [](ViSession v) { return kvx_IviLxiSync_DisableAllEvents(v); },
+                    kMethodNotSupported, method("DisableAll")},
+                   {"remove all custom events", [](ViSession v) { return kvx_IviLxiSync_RemoveAllCustomEvents(v); },
+                    kMethodNotSupported, method("RemoveAllCustomEvents")},
+                   {"wired-OR bias mode",
+                    [&](ViSession v) {
+                        return kvx_GetAttributeViInt32(v, "", KVX_ATTR_LXISYNC_EVENT_WIRED_OR_BIAS_MODE, &mode);
+                    },
+                    KVX_ERROR_PROPERTY_NOT_SUPPORTED,
+                    "Kelvix: Does not support this class-compliant feature: property 'WiredOrBiasMode'."},
+                   {"ORed arm sources",
+                    [](ViSession v) { return kvx_SetAttributeViBoolean(v, "", KVX_ATTR_LXISYNC_ARM_OR_ENABLED, VI_TRUE); },
+                    KVX_ERROR_PROPERTY_NOT_SUPPORTED,
+                    "Kelvix: Does not support this class-compliant feature: property 'OrEnabled'."},
+               });
+    EXPECT_EQ(kvx_SetAttributeViBoolean(vi, "", KVX_ATTR_LXISYNC_ARM_OR_ENABLED, VI_FALSE), VI_SUCCESS);
+}
+
+// Simulated, the log is empty and off, and the clock reads zero.
+TEST_F(LxiSyncTest, SimulatedLogAndTime) {
+    ViChar entry[16] = "keep";
+    EXPECT_EQ(kvx_IviLxiSync_GetNextEventLogEntry(vi, sizeof entry, entry), VI_SUCCESS);
+    EXPECT_STREQ(entry, "");
+    EXPECT_EQ(kvx_IviLxiSync_ClearEventLog(vi), VI_SUCCESS);
+    EXPECT_EQ(kvx_SetAttributeViBoolean(vi, "", KVX_ATTR_LXISYNC_EVENT_LOG_ENABLED, VI_TRUE), VI_SUCCESS);
+    ViBoolean on = VI_TRUE;
+    ViInt32 count = -1;
+    EXPECT_EQ(kvx_GetAttributeViBoolean(vi, "", KVX_ATTR_LXISYNC_EVENT_LOG_ENABLED, &on), VI_SUCCESS);
+    EXPECT_EQ(kvx_GetAttributeViInt32(vi, "", KVX_ATTR_LXISYNC_EVENT_LOG_ENTRY_COUNT, &count), VI_SUCCESS);
+    EXPECT_EQ(on, VI_FALSE);
+    EXPECT_EQ(count, 0);
+    ViReal64 seconds = 5, fraction = 5;
+    EXPECT_EQ(kvx_IviLxiSync_GetSystemTime(vi, &seconds, &fraction), VI_SUCCESS);
+    EXPECT_EQ(seconds, 0.0);
+    EXPECT_EQ(fraction, 0.0);
+}
+
+// Live: reading an entry removes it from the instrument. An entry that does
+// not fit (a size query included) is held and delivered whole next time.
+class LxiSyncLiveTest : public IvicTest {
+protected:
+    void SetUp() override {
+        IvicTest::SetUp();
+        vi = OpenLive();
+        ASSERT_EQ(kvx_SetAttributeViBoolean(vi, "", KVX_ATTR_LXISYNC_EVENT_LOG_ENABLED, VI_TRUE), VI_SUCCESS);
+        ASSERT_EQ(kvxhw_emu_lan_event(Resource(), 3, "first-event"), KVXHW_SUCCESS);
+        ASSERT_EQ(kvxhw_emu_lan_event(Resource(), 5, "second"), KVXHW_SUCCESS);
+    }
+    std::string Next(ViInt32 size = 256) {
+        std::vector<ViChar> buffer(static_cast<std::size_t>(size) + 1, 'x');
+        const ViStatus st = kvx_IviLxiSync_GetNextEventLogEntry(vi, size, buffer.data());
+        EXPECT_EQ(st, VI_SUCCESS) << ErrorText(vi);
+        return buffer.data();
+    }
+    ViSession vi = 0;
+};
+
+TEST_F(LxiSyncLiveTest, AnEntryTooLongForTheBufferIsKeptWhole) {
+    const ViStatus needed = kvx_IviLxiSync_GetNextEventLogEntry(vi, 0, nullptr);
+    ASSERT_GT(needed, 0) << "the size needed";
+    ViChar small[8];
+    EXPECT_EQ(kvx_IviLxiSync_GetNextEventLogEntry(vi, sizeof small, small), needed) << "still held after a query";
+    EXPECT_EQ(std::string(small).size(), sizeof small - 1);
+    const std::string first = Next(needed);
+    EXPECT_EQ(first.size() + 1, static_cast<std::size_t>(needed));
+    EXPECT_NE(first.find(" LAN3 first-event"), std::string::npos) << first;
+    EXPECT_NE(Next().find(" LAN5 second"), std::string::npos);
+    EXPECT_EQ(Next(), "") << "the log is empty now";
+}
+
+TEST_F(LxiSyncLiveTest, ClearingTheLogDropsTheHeldEntry) {
+    ASSERT_GT(kvx_IviLxiSync_GetNextEventLogEntry(vi, 0, nullptr), 0);
+    ASSERT_EQ(kvx_IviLxiSync_ClearEventLog(vi), VI_SUCCESS);
+    EXPECT_EQ(Next(), "");
+    ViInt32 count = -1;
+    EXPECT_EQ(kvx_GetAttributeViInt32(vi, "", KVX_ATTR_LXISYNC_EVENT_LOG_ENTRY_COUNT, &count), VI_SUCCESS);
+    EXPECT_EQ(count, 0);
+}
+
+// A held entry belongs to its session: another session reads the instrument.
+TEST_F(LxiSyncLiveTest, AHeldEntryStaysWithItsSession) {
+    ASSERT_GT(kvx_IviLxiSync_GetNextEventLogEntry(vi, 0, nullptr), 0);
+    const ViSession other = OpenLive();
+    ViChar entry[256];
+    ASSERT_EQ(kvx_IviLxiSync_GetNextEventLogEntry(other, sizeof entry, entry), VI_SUCCESS);
+    EXPECT_NE(std::string(entry).find(" LAN5 second"), std::string::npos) << entry;
+    ASSERT_EQ(kvx_close(vi), VI_SUCCESS);
+    vi = other;
+    EXPECT_EQ(Next(), "") << "closing the first session let its held entry go";
 }
 
 TEST_F(LxiSyncTest, NamePlaceholdersTouchNothing) {
