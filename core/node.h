@@ -14,6 +14,7 @@
 #include <mutex>
 #include <vector>
 
+#include "core/object_lock.h"
 #include "framework/call_context.h"
 #include "framework/error_reporter.h"
 #include "framework/simulated_value_store.h"
@@ -41,7 +42,7 @@ public:
     HRESULT GetCurrentCallContext(const CMethodDescriptor** out) override;
     HRESULT PollInstrumentErrors() noexcept override { return S_OK; }
 
-    std::recursive_mutex& ObjectLock() noexcept { return lock_; }
+    CObjectLock& ObjectLock() noexcept { return lock_; }
     CSimulatedValueStore& SimulatedValues() noexcept { return store_; }
 
     // ---- what the entry frame asks ---------------------------------------
@@ -84,7 +85,7 @@ protected:
     virtual void ForEachChild(ChildVisitor, void*) noexcept {}
 
 private:
-    std::recursive_mutex lock_;
+    CObjectLock lock_;
     CSimulatedValueStore store_;
     mutable std::mutex contextLock_;
     std::vector<const CMethodDescriptor*> contexts_;

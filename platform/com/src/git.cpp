@@ -8,14 +8,19 @@
 // under the table's lock. Interfaces of an object do not change while it
 // lives, so the answer is the same one QueryInterface would give (or one
 // equally valid for a tear-off). The answers are released with the entry.
-// No code of the object but AddRef runs under the table's lock: the object's
-// QueryInterface and Release may call back into the table.
+// No code of the object but AddRef runs under a lock of the table: the
+// object's QueryInterface and Release may call back into the table.
+//
+// The entries are spread over shards by cookie, each with a lock of its own
+// on a cache line of its own, so that calls on different objects (sessions
+// on different threads) never wait for each other nor share a written line.
 #include "boundary.hpp"
 #include "class_sources.hpp"
 #include "com_object.hpp"
 
 #include <kvxcom/comptr.hpp>
 
+#include <array>
 #include <mutex>
 #include <unordered_map>
 #include <utility>
@@ -41,24 +46,29 @@ public:
             if (pdwCookie == nullptr) return E_INVALIDARG;
             *pdwCookie = 0;
             if (pUnk == nullptr) return E_INVALIDARG;
-            std::lock_guard lock(mutex_);
-            DWORD cookie = next_;
-            while (cookie == 0 || entries_.count(cookie) != 0) ++cookie;
-            entries_.emplace(cookie, Entry{ComPtr<IUnknown>(pUnk), riid, {}});
-            next_ = cookie + 1;
-            *pdwCookie = cookie;
-            return S_OK;
+            Entry entry{ComPtr<IUnknown>(pUnk), riid, {}};
+            std::lock_guard numbering(cookieMutex_);
+            for (DWORD cookie = next_;; ++cookie) {
+                if (cookie == 0) continue;
+                Shard& shard = ShardOf(cookie);
+                std::lock_guard lock(shard.mutex);
+                if (!shard.entries.try_emplace(cookie, std::move(entry)).second) continue;  // moves only when placed
+                next_ = cookie + 1;
+                *pdwCookie = cookie;
+                return S_OK;
+            }
         });
     }
 
     STDMETHODIMP RevokeInterfaceFromGlobal(DWORD dwCookie) override {
         Entry released;  // released after the lock: the object's Release may re-enter
         {
-            std::lock_guard lock(mutex_);
-            auto it = entries_.find(dwCookie);
-            if (it == entries_.end()) return E_INVALIDARG;
+            Shard& shard = ShardOf(dwCookie);
+            std::lock_guard lock(shard.mutex);
+            auto it = shard.entries.find(dwCookie);
+            if (it == shard.entries.end()) return E_INVALIDARG;
             released = std::move(it->second);
-            entries_.erase(it);
+            shard.entries.erase(it);
         }
         return S_OK;
     }
@@ -68,9 +78,10 @@ public:
         *ppv = nullptr;
         ComPtr<IUnknown> object;
         {
-            std::lock_guard lock(mutex_);
-            auto it = entries_.find(dwCookie);
-            if (it == entries_.end()) return E_INVALIDARG;
+            Shard& shard = ShardOf(dwCookie);
+            std::lock_guard lock(shard.mutex);
+            auto it = shard.entries.find(dwCookie);
+            if (it == shard.entries.end()) return E_INVALIDARG;
             for (const Answer& a : it->second.answers)
                 if (a.iid == riid) return HandOut(a.itf.Get(), ppv);
             object = it->second.object;
@@ -99,9 +110,10 @@ private:
     // another thread filed one first. Without memory for it the answer is
     // simply asked for again next time.
     void Keep(DWORD cookie, IUnknown* object, REFIID riid, IUnknown* itf) noexcept {
-        std::lock_guard lock(mutex_);
-        auto it = entries_.find(cookie);
-        if (it == entries_.end() || it->second.object.Get() != object) return;
+        Shard& shard = ShardOf(cookie);
+        std::lock_guard lock(shard.mutex);
+        auto it = shard.entries.find(cookie);
+        if (it == shard.entries.end() || it->second.object.Get() != object) return;
         for (const Answer& a : it->second.answers)
             if (a.iid == riid) return;
         try {
@@ -110,8 +122,15 @@ private:
         }
     }
 
-    std::mutex mutex_;
-    std::unordered_map<DWORD, Entry> entries_;
+    static constexpr DWORD kShards = 64;
+    struct alignas(64) Shard {
+        std::mutex mutex;
+        std::unordered_map<DWORD, Entry> entries;
+    };
+    Shard& ShardOf(DWORD cookie) noexcept { return shards_[cookie % kShards]; }
+
+    std::array<Shard, kShards> shards_;
+    std::mutex cookieMutex_;  // numbering of new entries
     DWORD next_ = 1;
 };
 

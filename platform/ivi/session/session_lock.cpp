@@ -2,6 +2,12 @@
 
 #include <pthread.h>
 
+#include <thread>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace kvx::ivi {
 
 // The paths without the mutex pair an atomic write of one word with a read
@@ -11,6 +17,20 @@ namespace kvx::ivi {
 // other: a releasing thread always learns of a sleeper or a retirement, and
 // a thread that wins the lock always learns of a retirement that could not
 // see it.
+
+namespace {
+
+constexpr int kSpins = 200;
+
+void pause() noexcept {
+#if defined(__x86_64__) || defined(__i386__)
+    _mm_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
+}  // namespace
 
 std::uintptr_t SessionLock::self() noexcept {
     static_assert(sizeof(pthread_t) <= sizeof(std::uintptr_t));
@@ -40,8 +60,16 @@ SessionLock::Result SessionLock::lock(ViSession vi) {
         ++depth_;
         return Result::ok;
     }
-    std::uintptr_t expected = 0;
-    if (!owner_.compare_exchange_strong(expected, me)) return lock_slow(vi, me);
+    // A lock held for a moment (the C layer holds it only to find the
+    // driver) is waited for by spinning: sleeping at every handover between
+    // two threads that call one session in turn would make each call cost a
+    // wake-up.
+    for (int spin = 0;; ++spin) {
+        std::uintptr_t expected = 0;
+        if (owner_.load(std::memory_order_relaxed) == 0 && owner_.compare_exchange_strong(expected, me)) break;
+        if (spin == kSpins) return lock_slow(vi, me);
+        pause();
+    }
     if ((flags_.load() & kRetiring) != 0 || session_.load() != vi) {
         // Won for a session that is going or gone: give it back.
         owner_.store(0);
