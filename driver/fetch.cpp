@@ -1,11 +1,12 @@
 // Fetching scans from the FIFO into the three result arrays.
 //
-// The library reads into buffers of the driver (one block, sized once from
-// the request), so that a failing read leaves every output as it was; the
-// delivered scans are then laid out in one pass straight into where the
-// outputs go: three new automation arrays for a COM client, or the C
-// caller's own buffers (IKelvixFetchInto), which spares a copy of every
-// value. Both kinds of output are made ready before the instrument is read,
+// For a COM client the library reads straight into the three new automation
+// arrays (only the CJC values go beside them) and the scans are laid out in
+// place; the arrays replace the client's only after a successful read. For
+// a C caller's own buffers (IKelvixFetchInto), which may be smaller than the
+// request, the library reads into one block of the driver, sized once from
+// the request, and the delivered scans are laid out in one pass straight into
+// the buffers. Either way a failing read leaves every output as it was. Both kinds of output are made ready before the instrument is read,
 // so a request too large to hold is refused before the instrument hands out
 // (and forgets) any scan.
 #include <algorithm>
@@ -34,6 +35,12 @@ public:
     virtual OutputSpan Span(int which, std::int64_t length) noexcept = 0;
     // Hands the outputs over; called only after a successful read.
     virtual void Commit() noexcept = 0;
+    // After Reserve: the three outputs when they have the whole requested
+    // shape, so that the library may read straight into them; else false.
+    virtual bool Whole(double** seconds, double** fractions, double** samples) noexcept {
+        (void)seconds, (void)fractions, (void)samples;
+        return false;
+    }
 };
 
 namespace {
@@ -65,6 +72,11 @@ public:
         return {static_cast<double*>(arrays_[which].Get()->pvData), length};
     }
     void Commit() noexcept override { ReplaceArrays(slots_, arrays_); }
+    bool Whole(double** seconds, double** fractions, double** samples) noexcept override {
+        double** out[3] = {seconds, fractions, samples};
+        for (int i = 0; i < 3; ++i) *out[i] = static_cast<double*>(arrays_[i].Get()->pvData);
+        return true;
+    }
 
 private:
     SAFEARRAY** slots_[3];
@@ -114,23 +126,34 @@ HRESULT CMeasurementArea::FetchScans(const char* method, bool otd, LONG requeste
         return Reporter().InvalidValueInt(method, "RequestedScans", requestedScans, "%d", extra);
     }
 
-    // The library's four buffers in one block: R start-time seconds, R
-    // fractions, R x C readings, R x J CJC values. Not zeroed: the library
-    // writes what it delivers and only that is read back.
+    // The library reads into the outputs themselves when they have the whole
+    // requested shape (new automation arrays, handed over only after a
+    // successful read), with only the R x J CJC values beside them; else into
+    // one block of its four buffers: R start-time seconds, R fractions,
+    // R x C readings, R x J CJC values. Not zeroed: the library writes what
+    // it delivers and only that is read back.
     const ViInt32 r = layout.scans, c = layout.channels, j = layout.cjc;
-    std::unique_ptr<double[]> block(
-        new (std::nothrow) double[static_cast<std::size_t>(std::max<std::int64_t>(layout.Values(), 1))]);
-    if (!block || !sink.Reserve(layout)) {
+    const auto outOfMemory = [&] {
         char extra[160];
         std::snprintf(extra, sizeof extra, "%d scans of %d values take %" PRIu64 " bytes.",
                       static_cast<int>(requestedScans), static_cast<int>(layout.ScanWidth()),
                       static_cast<std::uint64_t>(layout.Values()) * sizeof(double));
         return Reporter().OutOfMemory(extra);
+    };
+    if (!sink.Reserve(layout)) return outOfMemory();
+    double *seconds = nullptr, *fractions = nullptr, *readings = nullptr;
+    const bool direct = sink.Whole(&seconds, &fractions, &readings);
+    const std::int64_t blockValues = direct ? std::int64_t{r} * j : layout.Values();
+    std::unique_ptr<double[]> block(
+        new (std::nothrow) double[static_cast<std::size_t>(std::max<std::int64_t>(blockValues, 1))]);
+    if (!block) return outOfMemory();
+    double* cjc = block.get();
+    if (!direct) {
+        seconds = block.get();
+        fractions = seconds + r;
+        readings = fractions + r;
+        cjc = readings + std::int64_t{r} * c;
     }
-    double* seconds = block.get();
-    double* fractions = seconds + r;
-    double* readings = fractions + r;
-    double* cjc = readings + std::int64_t{r} * c;
 
     ViInt32 scansRead = 0, readingsRead = 0, cjcRead = 0;
     if (Options().simulate) {
@@ -165,8 +188,12 @@ HRESULT CMeasurementArea::FetchScans(const char* method, bool otd, LONG requeste
             return Reporter().UnexpectedResponse(extra);
         }
     }
-    const PackedScans in{scansRead, cjcRead, seconds, fractions, readings, cjc};
-    LayOutScans(layout, in, sink.Span(0, r), sink.Span(1, r), sink.Span(2, layout.SampleCount()));
+    if (direct) {
+        LayOutScansInPlace(layout, scansRead, cjcRead, seconds, fractions, readings, cjc);
+    } else {
+        const PackedScans in{scansRead, cjcRead, seconds, fractions, readings, cjc};
+        LayOutScans(layout, in, sink.Span(0, r), sink.Span(1, r), sink.Span(2, layout.SampleCount()));
+    }
     sink.Commit();
     *actualSamples = readingsRead + cjcRead;
     *val = scansRead;

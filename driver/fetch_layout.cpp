@@ -105,4 +105,25 @@ void LayOutScans(const FetchLayout& layout, const PackedScans& in, OutputSpan se
     Zero(samples.data + done, samples.count - done);
 }
 
+// Scan by scan from the last: scan s moves from s x C to s x (C + J), never
+// below where it was, so no scan still to be moved is overwritten.
+void LayOutScansInPlace(const FetchLayout& layout, std::int32_t delivered, std::int32_t cjcDelivered, double* seconds,
+                        double* fractions, double* samples, const double* cjc) noexcept {
+    const std::int64_t r = layout.scans, n = std::clamp<std::int64_t>(delivered, 0, r);
+    Zero(seconds + n, r - n);
+    Zero(fractions + n, r - n);
+    const std::int64_t c = layout.channels, j = layout.cjc, width = c + j;
+    if (width == 0) return;
+    if (j > 0) {
+        for (std::int64_t s = n - 1; s >= 0; --s) {
+            double* scan = samples + s * width;
+            if (c > 0) std::memmove(scan, samples + s * c, static_cast<std::size_t>(c) * sizeof(double));
+            const std::int64_t have = std::clamp<std::int64_t>(std::int64_t{cjcDelivered} - s * j, 0, j);
+            CopyValues(scan + c, cjc + s * j, have);
+            Zero(scan + c + have, j - have);
+        }
+    }
+    Zero(samples + n * width, (r - n) * width);
+}
+
 }  // namespace kvx

@@ -65,4 +65,12 @@ struct OutputSpan {
 void LayOutScans(const FetchLayout& layout, const PackedScans& in, OutputSpan seconds, OutputSpan fractions,
                  OutputSpan samples) noexcept;
 
+// The same layout made in place, for outputs of the whole requested shape
+// that the library wrote into directly: `seconds` and `fractions` hold the
+// `delivered` start times at their start, `samples` the delivered readings
+// packed at its start (C per scan), `cjc` the `cjcDelivered` CJC values
+// packed. Afterwards the three hold exactly what LayOutScans writes.
+void LayOutScansInPlace(const FetchLayout& layout, std::int32_t delivered, std::int32_t cjcDelivered, double* seconds,
+                        double* fractions, double* samples, const double* cjc) noexcept;
+
 }  // namespace kvx

@@ -22,6 +22,10 @@
 #include <string>
 #include <vector>
 
+#include <ivi/ivisession.h>
+#include <kvxcom/comptr.hpp>
+
+#include "Kelvix.h"
 #include "emulator/kvxhw_emu.h"
 #include "heap_meter.h"
 #include "kvxhw.h"
@@ -179,10 +183,49 @@ void BM_DriverFetchEx(benchmark::State& state) {
     state.counters["extra_peak_MB"] = g_memory["extra_peak_bytes"] / 1e6;
 }
 
+// The same fetch by a COM client of the session's driver object: the driver
+// hands out three new automation arrays, so the whole output is new heap.
+void BM_ComFetchEx(benchmark::State& state) {
+    Bench b;
+    void* cookie = nullptr;
+    kvx::com::ComPtr<IGlobalInterfaceTable> git;
+    kvx::com::ComPtr<IKelvixMeasurement2> measurement;
+    IviSession_GetDataPtr(b.vi, &cookie);
+    CoCreateInstance(CLSID_StdGlobalInterfaceTable, nullptr, CLSCTX_INPROC_SERVER, IID_IGlobalInterfaceTable,
+                     reinterpret_cast<void**>(git.GetAddressOf()));
+    if (!git || FAILED(git->GetInterfaceFromGlobal(static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(cookie)),
+                                                   IID_IKelvixMeasurement2,
+                                                   reinterpret_cast<void**>(measurement.GetAddressOf()))))
+        return state.SkipWithError("no driver object");
+    const auto fetch = [&] {
+        SAFEARRAY *seconds = nullptr, *fractions = nullptr, *samples = nullptr;
+        LONG actual = 0, scans = 0;
+        const HRESULT hr = measurement->FetchEx(0, kScans, &seconds, &fractions, &samples, &actual, &scans);
+        for (SAFEARRAY* a : {seconds, fractions, samples})
+            if (a != nullptr) SafeArrayDestroy(a);
+        return hr == S_OK && scans == kScans;
+    };
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!b.Fill()) state.SkipWithError("the FIFO could not be filled");
+        state.ResumeTiming();
+        bool ok = false;
+        Timed("com fetch", [&] { ok = fetch(); });
+        if (!ok) state.SkipWithError("fetch failed");
+    }
+    b.Fill();
+    std::int64_t before = kvx::bench::HeapBytesNow();
+    kvx::bench::RestartHeapPeak();
+    fetch();
+    g_memory["com_extra_peak_bytes"] = static_cast<double>(kvx::bench::HeapBytesPeak() - before);
+    state.counters["extra_peak_MB"] = g_memory["com_extra_peak_bytes"] / 1e6;
+}
+
 BENCHMARK(BM_Memcpy_OutputBytes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Memcpy_OutputBytes_Evicted)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LibraryReadFifoEx)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DriverFetchEx)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ComFetchEx)->Unit(benchmark::kMicrosecond);
 
 // Keeps each benchmark's CPU time per iteration (the fastest repetition,
 // when repeated) while printing as usual: on a shared machine the wall time
@@ -236,5 +279,14 @@ int main(int argc, char** argv) {
     }
     std::printf("driver's extra peak heap during one fetch: %.0f bytes = %.2f x the output size (limit 3)\n",
                 g_memory["extra_peak_bytes"], g_memory["extra_peak_bytes"] / static_cast<double>(kOutputBytes));
+    if (reporter.Has("BM_ComFetchEx")) {
+        const CallTimes& com = g_times["com fetch"];
+        std::printf("COM FetchEx (new arrays handed out), own time over a memcpy of the output:\n");
+        line("CPU time per call, least", com.least - library.least, hot.least);
+        std::printf("COM FetchEx peak heap during one fetch, the arrays handed out included: %.0f bytes = %.2f x "
+                    "the output size\n",
+                    g_memory["com_extra_peak_bytes"],
+                    g_memory["com_extra_peak_bytes"] / static_cast<double>(kOutputBytes));
+    }
     return 0;
 }
