@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kvxscan {
@@ -22,6 +23,11 @@ struct ScanOptions {
     bool continuous = false;
     std::string csvPath;            // empty: no CSV; "-": standard output
     std::string plotPath;           // empty: no plot
+    bool isoTime = false;           // an ISO-8601 UTC time column in the CSV
+    // Settings of the emulated instrument, made before the session opens.
+    std::string emulatedModel;
+    std::vector<std::pair<int, double>> junctions;  // channel, degC
+    std::vector<int> openChannels;
 
     bool Volts() const { return conversion == 0; }
     // The option string handed to the driver: --option-string plus Simulate.
@@ -31,9 +37,16 @@ struct ScanOptions {
     std::string TemperatureUnit() const;
 };
 
+// The instrument's input channels are 1 to 48 (the driver numbers 51).
+inline constexpr int kInstrumentChannels = 48;
+
+// Exit status of a usage error.
+inline constexpr int kUsageError = 2;
+
 // Fills `out` from the command line. Returns -1 to go on, or the exit status
-// when the program should end now (help shown: 0; a bad command line: the
-// message has been printed and the status is non-zero).
+// when the program should end now (help or version shown: 0; a usage error,
+// found before the instrument is touched: the message, starting "kvxscan:",
+// has been printed and the status is kUsageError).
 int ParseCommandLine(int argc, char** argv, ScanOptions& out);
 
 }  // namespace kvxscan

@@ -17,9 +17,24 @@ struct ChannelSummary {
     double last = 0;   // the last reading, whatever it was
 };
 
+// Statistics kept while scans arrive, so that a run of any length needs
+// memory only per channel.
+class RunningSummary {
+public:
+    // Takes scans `from` to the last of `data` into the statistics.
+    void Add(const ScanData& data, size_t from);
+    std::vector<ChannelSummary> Rows() const;
+
+private:
+    std::vector<ChannelSummary> rows_;
+    std::vector<double> sums_;
+};
+
 std::vector<ChannelSummary> Summarize(const ScanData& data);
 
-// A fixed-width table: channel, minimum, mean, maximum, last, unit.
+// A fixed-width table: channel, minimum, mean, maximum, last, unit. Volts
+// keep six significant digits (thermocouple signals are millivolts),
+// temperatures three decimals.
 void PrintSummary(std::FILE* out, const std::vector<ChannelSummary>& rows, const std::string& unit);
 
 }  // namespace kvxscan
