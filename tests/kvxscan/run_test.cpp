@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -131,6 +132,28 @@ TEST_F(KvxscanTest, CsvHoldsOneRowPerScanWithReadingsAndCjcValues) {
     size_t paths = 0;
     for (size_t p = 0; (p = plot.find("<path ", p)) != std::string::npos; ++p) ++paths;
     EXPECT_EQ(paths, 4u);
+}
+
+// 48 channels stay apart in the chart (colour, dash pattern and marker
+// together differ), and a single scan shows: as one marker per channel.
+TEST_F(KvxscanTest, ChartTellsFortyEightChannelsApartAndShowsOneScan) {
+    fs::path svg = Path("all.svg");
+    Result r = Run({"--simulate", "--channels", "1-48", "--type", "volts", "--scans", "1", "--plot", svg.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string plot = ReadFile(svg);
+    std::set<std::string> styles;
+    size_t groups = 0;
+    for (size_t g = 0; (g = plot.find("<g data-channel=", g)) != std::string::npos; ++g, ++groups) {
+        std::string group = plot.substr(g, plot.find("</g>", g) - g);
+        std::string stroke = group.substr(group.find("stroke=\""), 17);
+        size_t dash = group.find("stroke-dasharray=\"");
+        std::string dashes = dash == std::string::npos ? "solid" : group.substr(dash, group.find('"', dash + 18) - dash);
+        size_t marker = group.find("class=\"m");
+        ASSERT_NE(marker, std::string::npos) << "a single scan is drawn as a marker:\n" << group;
+        styles.insert(stroke + dashes + group.substr(marker, 9));
+    }
+    EXPECT_EQ(groups, 48u);
+    EXPECT_EQ(styles.size(), 48u) << "two channels look alike";
 }
 
 TEST_F(KvxscanTest, SimulatedScansGoToStandardOutput) {
