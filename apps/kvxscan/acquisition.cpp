@@ -26,8 +26,18 @@ void Acquisition::Configure() {
     std::vector<ViInt32> channels(options_.channels.begin(), options_.channels.end());
     const auto n = static_cast<ViInt32>(channels.size());
     session_.Check(kvx_ConfigureChannels(vi, n, channels.data()), "configuring the scan list");
-    session_.Check(kvx_ConfigureChannelsConversions(vi, n, channels.data(), options_.conversion),
-                   "setting the conversion");
+    // One call per conversion, for the channels that take it.
+    for (size_t i = 0; i < options_.conversions.size(); ++i) {
+        const int conversion = options_.conversions[i];
+        if (std::find(options_.conversions.begin(), options_.conversions.begin() + static_cast<std::ptrdiff_t>(i),
+                      conversion) != options_.conversions.begin() + static_cast<std::ptrdiff_t>(i))
+            continue;  // done with an earlier channel of the same conversion
+        std::vector<ViInt32> group;
+        for (size_t k = 0; k < channels.size(); ++k)
+            if (options_.conversions[k] == conversion) group.push_back(channels[k]);
+        session_.Check(kvx_ConfigureChannelsConversions(vi, static_cast<ViInt32>(group.size()), group.data(), conversion),
+                       "setting the conversion");
+    }
     if (options_.filterCode)
         session_.Check(kvx_ConfigureChannelsFilterFrequencies(vi, n, channels.data(), *options_.filterCode),
                        "setting the filter");

@@ -170,7 +170,7 @@ int main(int argc, char** argv) {
 
     // What was read is kept, also after an interrupt or a failure.
     std::FILE* report = options.csvPath == "-" ? stderr : stdout;
-    std::string conversion = options.Volts() ? "volts" : "type " + options.typeName;
+    std::string conversion = options.ConversionText();
     const size_t scansRead = data.dropped + data.Scans();
     if (scansRead > 0 || !failed) {
         std::fprintf(report, "%zu scan%s of %zu channel%s (%s, %s) from %s%s\n", scansRead,

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <algorithm>
+#include <cctype>
 #include <map>
 
 #include "channel_list.h"
@@ -40,6 +42,23 @@ std::string Lower(std::string s) {
 std::string ScanOptions::DriverOptions() const {
     if (!simulate) return optionString;
     return optionString.empty() ? "Simulate=true" : optionString + ",Simulate=true";
+}
+
+bool ScanOptions::Volts() const {
+    return !conversions.empty() && std::all_of(conversions.begin(), conversions.end(), [](int c) { return c == 0; });
+}
+
+std::string ScanOptions::ConversionText() const {
+    if (Volts()) return "volts";
+    std::vector<int> seen;
+    std::string names;
+    for (int c : conversions) {
+        if (std::find(seen.begin(), seen.end(), c) != seen.end()) continue;
+        seen.push_back(c);
+        for (const auto& [name, code] : Conversions())
+            if (code == c) names += (names.empty() ? "" : ", ") + std::string(1, static_cast<char>(std::toupper(name[0])));
+    }
+    return (seen.size() == 1 ? "type " : "types ") + names;
 }
 
 std::string ScanOptions::ReadingUnit() const { return Volts() ? "V" : TemperatureUnit(); }
@@ -79,6 +98,9 @@ int CheckCombination(const ScanOptions& o, bool unitsGiven) {
     if (!o.csvPath.empty() && o.csvPath == o.plotPath)
         return UsageError(o.csvPath == "-" ? "--csv and --plot cannot both go to standard output"
                                            : "--csv and --plot name the same file '" + o.csvPath + "'");
+    const auto volts = [](int c) { return c == 0; };
+    if (std::any_of(o.conversions.begin(), o.conversions.end(), volts) && !o.Volts())
+        return UsageError("--channels: volts and thermocouple types cannot share a run (the readings share one unit)");
     if (unitsGiven && o.Volts()) return UsageError("--units applies to temperatures, not to --type volts");
     if (o.isoTime && o.csvPath.empty()) return UsageError("--iso-time applies to the CSV; add --csv");
     const bool emulating = !o.emulatedModel.empty() || !o.junctions.empty() || !o.openChannels.empty();
@@ -94,6 +116,38 @@ int CheckCombination(const ScanOptions& o, bool unitsGiven) {
         if (std::string problem = WriteProblem(path); !problem.empty())
             return UsageError(std::string(option) + ": cannot write '" + path + "': " + problem);
     return -1;
+}
+
+// --channels: items of channel numbers or ranges, each optionally with its
+// own conversion ("1-8:K,9-16:J"); items without one take `type`. Fills
+// the ascending channels and their conversions.
+void ParseChannelGroups(const std::string& text, const std::string& type, ScanOptions& out) {
+    std::map<int, int> conversionOf;
+    size_t begin = 0;
+    while (begin <= text.size()) {
+        const size_t comma = std::min(text.find(',', begin), text.size());
+        const std::string item = text.substr(begin, comma - begin);
+        const size_t colon = item.find(':');
+        std::string itemType = colon == std::string::npos ? type : item.substr(colon + 1);
+        itemType.erase(0, itemType.find_first_not_of(" \t"));
+        itemType.erase(itemType.find_last_not_of(" \t") + 1);
+        const auto conversion = Conversions().find(Lower(itemType));
+        if (conversion == Conversions().end())
+            throw std::invalid_argument("--channels: '" + itemType + "' in '" + item +
+                                        "' is no conversion (K, J, T, E, N, R, S, B or volts)");
+        for (int ch : ParseChannelList(item.substr(0, colon))) {
+            auto [at, added] = conversionOf.emplace(ch, conversion->second);
+            if (!added && at->second != conversion->second)
+                throw std::invalid_argument("--channels: channel " + std::to_string(ch) + " is given two conversions");
+        }
+        begin = comma + 1;
+    }
+    out.channels.clear();
+    out.conversions.clear();
+    for (const auto& [ch, conversion] : conversionOf) {
+        out.channels.push_back(ch);
+        out.conversions.push_back(conversion);
+    }
 }
 
 // "CH=DEGC", as --emulate-junction takes it.
@@ -127,7 +181,9 @@ int ParseCommandLine(int argc, char** argv, ScanOptions& out) {
         ->capture_default_str();
     app.add_flag("--simulate", out.simulate, "Use the driver's simulation instead of an instrument");
     app.add_option("--option-string", out.optionString, "Option string for the driver (e.g. \"Cache=false\")");
-    app.add_option("-c,--channels", channels, "Channels to scan, e.g. 1-8,12")->capture_default_str();
+    app.add_option("-c,--channels", channels,
+                   "Channels to scan, e.g. 1-8,12; a group may name its own type: 1-8:K,9-16:J")
+        ->capture_default_str();
     app.add_option("-t,--type", type, "Conversion: thermocouple type K, J, T, E, N, R, S, B, or volts")
         ->capture_default_str()
         ->check(CLI::IsMember(Conversions(), CLI::ignore_case));
@@ -155,9 +211,10 @@ int ParseCommandLine(int argc, char** argv, ScanOptions& out) {
     try {
         app.parse(argc, argv);
         try {
-            out.channels = ParseChannelList(channels);
+            ParseChannelGroups(channels, type, out);
         } catch (const std::invalid_argument& e) {
-            throw std::invalid_argument(std::string("--channels: ") + e.what());
+            const std::string what = e.what();
+            throw std::invalid_argument(what.rfind("--channels", 0) == 0 ? what : "--channels: " + what);
         }
         for (const std::string& j : junctions) out.junctions.push_back(Junction(j));
         if (!openList.empty()) out.openChannels = ParseChannelList(openList);
@@ -167,8 +224,6 @@ int ParseCommandLine(int argc, char** argv, ScanOptions& out) {
     } catch (const std::invalid_argument& e) {
         return UsageError(e.what());
     }
-    out.typeName = type;
-    out.conversion = Conversions().at(Lower(type));
     out.fahrenheit = Lower(units) == "f";
     if (!filter.empty()) out.filterCode = Filters().at(filter);
     return CheckCombination(out, unitsOption->count() > 0);

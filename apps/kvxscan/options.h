@@ -13,8 +13,7 @@ struct ScanOptions {
     bool simulate = false;
     std::string optionString;
     std::vector<int> channels;      // ascending, from --channels
-    int conversion = 2;             // the driver's conversion code (2: type K)
-    std::string typeName = "K";     // as the user wrote it, for messages
+    std::vector<int> conversions;   // the driver's conversion code of each channel (2: type K)
     bool fahrenheit = false;
     std::optional<int> filterCode;  // the driver's filter code, when asked for
     bool reportCjc = false;
@@ -29,7 +28,10 @@ struct ScanOptions {
     std::vector<std::pair<int, double>> junctions;  // channel, degC
     std::vector<int> openChannels;
 
-    bool Volts() const { return conversion == 0; }
+    // Every channel reads volts (a run does not mix volts and temperatures).
+    bool Volts() const;
+    // "type K", "types K, J", "volts": what the channels read, for messages.
+    std::string ConversionText() const;
     // The option string handed to the driver: --option-string plus Simulate.
     std::string DriverOptions() const;
     // Unit labels of the readings and of the CJC values.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -195,6 +196,9 @@ TEST_F(KvxscanTest, UsageErrorsExitTwoBeforeMeasuring) {
         {{"--emulate-junction", "3:100"}, "is not CHANNEL=DEGC"},
         {{"--emulate-junction", "1=5000"}, "the emulated instrument refuses temperature.0="},
         {{"--scans", "0"}, "--scans"},
+        {{"--channels", "1-4:K,5:volts"}, "volts and thermocouple types cannot share a run"},
+        {{"--channels", "1-4:K,3:J"}, "channel 3 is given two conversions"},
+        {{"--channels", "1-4:Q"}, "'Q' in '1-4:Q' is no conversion"},
         {{"--no-such-option"}, "no-such-option"},
     };
     for (const Case& c : cases) {
@@ -241,6 +245,22 @@ TEST_F(KvxscanTest, EmulatedInstrumentFromTheCommandLine) {
     EXPECT_EQ(row[1].back(), 'Z');
     EXPECT_EQ(row[0].substr(row[0].find('.')), row[1].substr(19, 7)) << "the same microseconds";
     EXPECT_NEAR(std::stod(row[3]), 100.0, 0.05);
+}
+
+// Each group of channels may have its own thermocouple type: a type K
+// thermocouple read as type J reads wrong, as on a real input.
+TEST_F(KvxscanTest, ChannelGroupsTakeTheirOwnConversion) {
+    fs::path csv = Path("groups.csv");
+    Result r = Run({"--emulate-junction", "1=300", "--emulate-junction", "3=300", "--channels", "1:K,3:J", "--scans",
+                    "1", "--csv", csv.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("1 scan of 2 channels (types K, J, degC)"), std::string::npos) << r.out;
+    std::vector<std::string> lines = ReadCsv(ReadFile(csv)).lines;
+    ASSERT_EQ(lines.size(), 2u);
+    std::vector<std::string> row = Split(lines[1], ',');
+    ASSERT_EQ(row.size(), 4u);
+    EXPECT_NEAR(std::stod(row[2]), 300.0, 0.05) << "channel 1, type K";
+    EXPECT_GT(std::fabs(std::stod(row[3]) - 300.0), 10.0) << "channel 3, a type K junction read as type J";
 }
 
 // Volts keep their significant digits: a thermocouple's millivolts do not
