@@ -59,6 +59,16 @@ c++ -std=c++20 -Wall -Werror "$src/examples/cpp/acquire_com.cpp" $(pkg-config --
 "$tmp/acquire-pc" "$resource" >"$tmp/c-pc.out"; check_output "C (pkg-config)" "$tmp/c-pc.out"
 "$tmp/acquire_com-pc" "$resource" >"$tmp/cpp-pc.out"; check_output "C++ (pkg-config)" "$tmp/cpp-pc.out"
 
+# The C program of the README, as written there.
+awk '/^```c$/ { inside = 1; next } /^```$/ { inside = 0 } inside' "$src/README.md" >"$tmp/readme.c"
+[ -s "$tmp/readme.c" ] || fail "README.md has no C program"
+# shellcheck disable=SC2046
+cc -Wall -Werror "$tmp/readme.c" $(pkg-config --cflags --libs kvx) -Wl,-rpath,"$prefix/lib" -o "$tmp/readme"
+"$tmp/readme" >"$tmp/readme.out" || fail "the README's C program failed: $(cat "$tmp/readme.out")"
+awk '{ rows++; if (NF != 8) bad = 1; for (i = 1; i <= NF; i++) if ($i < 15 || $i > 35) bad = 1 }
+     END { exit bad || rows != 5 }' "$tmp/readme.out" || fail "the README's C program printed:
+$(cat "$tmp/readme.out")"
+
 PYTHONPATH=$prefix/lib/python3/dist-packages "$python" "$src/examples/python/acquire.py" "$resource" \
   >"$tmp/python.out"
 check_output "Python" "$tmp/python.out"
