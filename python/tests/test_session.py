@@ -2,6 +2,7 @@
 its error paths."""
 
 import itertools
+from pathlib import Path
 
 import numpy as np
 import pytest
@@ -67,7 +68,11 @@ def test_attributes_by_name_with_their_types_and_enums(resource):
         assert session.get_attribute("serial_number").startswith("KX")
         with pytest.raises(KeyError, match="instrument_model"):
             session.get_attribute("no_such_attribute")
-    assert kelvix.driver_revision()
+
+def test_package_version_is_the_driver_version():
+    pyproject = (Path(__file__).parents[1] / "pyproject.toml").read_text()
+    assert f'version = "{kelvix.__version__}"' in pyproject
+    assert kelvix.driver_revision().startswith(kelvix.__version__ + ".")
 
 
 def test_failures_raise_one_exception_with_status_and_full_text(resource):
