@@ -560,8 +560,13 @@ KVX_API ViStatus kvx_ClearCurrentSelfCalibrationData(ViSession vi) KVX_NOTHROW;
 KVX_API ViStatus kvx_ClearStoredSelfCalibrationData(ViSession vi) KVX_NOTHROW;
 KVX_API ViStatus kvx_LoadStoredSelfCalibrationData(ViSession vi) KVX_NOTHROW;
 KVX_API ViStatus kvx_StoreCurrentSelfCalibrationData(ViSession vi) KVX_NOTHROW;
-/* A calibration file as text. FileType: 0 factory, 1 self-calibration, 2
- * stored self-calibration; BufferLength below 1 reads up to 1024 bytes. */
+/* A calibration file as text. FileType: KVX_VAL_CALIBRATION_FILE_* (the
+ * driver passes it to the instrument unchecked; the interface declares it
+ * as a plain integer, so these values are not generated from it).
+ * BufferLength below 1 reads up to 1024 bytes. */
+#define KVX_VAL_CALIBRATION_FILE_FACTORY 0
+#define KVX_VAL_CALIBRATION_FILE_SELF_CALIBRATION 1
+#define KVX_VAL_CALIBRATION_FILE_STORED_SELF_CALIBRATION 2
 KVX_API ViStatus kvx_QueryCalibtationFile(ViSession vi, ViInt32 FileType, ViInt32 BufferLength,
                                           ViInt32 CalibrationDataBufferSize, ViChar CalibrationData[]) KVX_NOTHROW;
 /* The channels that failed self-calibration; Reserved is not used. */
