@@ -1,6 +1,7 @@
 // kvxscan run as a separate program, on the emulated instrument and in
 // simulation: its CSV, its plot, its errors and an interrupted run.
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -87,6 +88,28 @@ protected:
         return r;
     }
     fs::path Path(const char* name) const { return dir_ / name; }
+
+    // Runs kvxscan with standard output and error on one terminal; what the
+    // terminal shows.
+    static std::string RunOnTerminal(std::vector<std::string> args) {
+        args.insert(args.begin(), KVXSCAN_PROGRAM);
+        std::fflush(nullptr);
+        int master = -1;
+        pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+        if (pid == 0) {
+            std::vector<char*> argv;
+            for (std::string& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        std::string shown;
+        char buffer[4096];
+        for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;) shown.append(buffer, static_cast<size_t>(n));
+        close(master);
+        waitpid(pid, nullptr, 0);
+        return shown;
+    }
 
     fs::path dir_;
 };
@@ -175,6 +198,19 @@ TEST_F(KvxscanTest, DriverErrorsShowStatusAndTextAndFail) {
     EXPECT_NE(r.err.find("opening GPIB::12::INSTR failed with status 0xBFFA4218:"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("Kelvix: Error in call to wrapped driver: ViStatus = "), std::string::npos) << r.err;
 
+}
+
+// The progress line is drawn on a terminal, but not while CSV rows go to
+// the same terminal: the two would mix.
+TEST_F(KvxscanTest, ProgressLineStaysOffWhileCsvGoesToTheTerminal) {
+    const std::vector<std::string> run = {"--channels", "1", "--scans", "3", "--interval", "0.02"};
+    std::string alone = RunOnTerminal(run);
+    EXPECT_NE(alone.find("\r\033[Kscans "), std::string::npos) << alone;
+    std::vector<std::string> withCsv = run;
+    withCsv.insert(withCsv.end(), {"--csv", "-"});
+    std::string mixed = RunOnTerminal(withCsv);
+    EXPECT_NE(mixed.find("start_time (s),elapsed (s),ch1 (degC)"), std::string::npos) << mixed;
+    EXPECT_EQ(mixed.find("\033[K"), std::string::npos) << mixed;
 }
 
 // Mistakes of the command line end the program with status 2 and a message
