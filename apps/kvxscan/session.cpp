@@ -66,6 +66,9 @@ Provenance Describe(const Session& session, bool simulated) {
     p.driverRevision = StringAttribute(VI_NULL, KVX_ATTR_SPECIFIC_DRIVER_REVISION);
     p.simulated = simulated;
     p.emulated = !simulated && InstrumentLibraryIsEmulated();
+    Dl_info info{};
+    void* init = dlsym(RTLD_DEFAULT, "kvxhw_init");
+    p.library = init != nullptr && dladdr(init, &info) != 0 && info.dli_fname != nullptr ? info.dli_fname : "unknown";
     return p;
 }
 
@@ -75,8 +78,8 @@ std::string Provenance::Instrument() const {
 
 std::string Provenance::Source() const {
     if (simulated) return "SIMULATED by the driver: no instrument, the readings are made up";
-    if (emulated) return "EMULATED instrument (libkvxhw): no hardware, the readings are computed, not measured";
-    return "measured through the instrument library";
+    if (emulated) return "EMULATED instrument (" + library + "): no hardware, the readings are computed, not measured";
+    return "measured through the instrument library " + library;
 }
 
 bool InstrumentLibraryIsEmulated() { return EmulatorSetFunction() != nullptr; }

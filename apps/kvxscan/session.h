@@ -44,6 +44,7 @@ std::string ErrorText(ViSession vi);
 // stands behind the driver.
 struct Provenance {
     std::string manufacturer, model, serial, firmware, driverRevision;
+    std::string library;     // the file of the instrument library in use
     bool simulated = false;  // the driver's simulation: no instrument library at all
     bool emulated = false;   // the instrument library is the emulated instrument
 
