@@ -6,10 +6,10 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <stdexcept>
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -73,7 +73,8 @@ public:
 bool SetUpEmulator(const ScanOptions& o) {
     std::vector<std::pair<std::string, std::string>> settings;
     if (!o.emulatedModel.empty()) settings.emplace_back("model", o.emulatedModel);
-    for (const auto& [ch, t] : o.junctions) settings.emplace_back("temperature." + std::to_string(ch - 1), std::to_string(t));
+    for (const auto& [ch, t] : o.junctions)
+        settings.emplace_back("temperature." + std::to_string(ch - 1), std::to_string(t));
     for (int ch : o.openChannels) settings.emplace_back("open." + std::to_string(ch - 1), "1");
     for (const auto& [key, value] : settings) {
         if (std::string problem = SetEmulatorProperty(o.resource, key, value); !problem.empty()) {
@@ -173,10 +174,9 @@ int main(int argc, char** argv) {
     std::string conversion = options.ConversionText();
     const size_t scansRead = data.dropped + data.Scans();
     if (scansRead > 0 || !failed) {
-        std::fprintf(report, "%zu scan%s of %zu channel%s (%s, %s) from %s%s\n", scansRead,
-                     scansRead == 1 ? "" : "s", data.channels.size(), data.channels.size() == 1 ? "" : "s",
-                     conversion.c_str(), options.ReadingUnit().c_str(), options.resource.c_str(),
-                     options.simulate ? " (simulated)" : "");
+        std::fprintf(report, "%zu scan%s of %zu channel%s (%s, %s) from %s%s\n", scansRead, scansRead == 1 ? "" : "s",
+                     data.channels.size(), data.channels.size() == 1 ? "" : "s", conversion.c_str(),
+                     options.ReadingUnit().c_str(), options.resource.c_str(), options.simulate ? " (simulated)" : "");
         if (!provenance.model.empty())
             std::fprintf(report, "instrument: %s\nreadings: %s\ndriver: kvx %s\n", provenance.Instrument().c_str(),
                          provenance.Source().c_str(), provenance.driverRevision.c_str());

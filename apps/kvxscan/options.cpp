@@ -1,16 +1,15 @@
 #include "options.h"
 
-#include <CLI/CLI.hpp>
-
 #include <kvx.h>
 
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <algorithm>
-#include <cctype>
 #include <map>
 
 #include "channel_list.h"
@@ -56,7 +55,8 @@ std::string ScanOptions::ConversionText() const {
         if (std::find(seen.begin(), seen.end(), c) != seen.end()) continue;
         seen.push_back(c);
         for (const auto& [name, code] : Conversions())
-            if (code == c) names += (names.empty() ? "" : ", ") + std::string(1, static_cast<char>(std::toupper(name[0])));
+            if (code == c)
+                names += (names.empty() ? "" : ", ") + std::string(1, static_cast<char>(std::toupper(name[0])));
     }
     return (seen.size() == 1 ? "type " : "types ") + names;
 }
@@ -104,8 +104,7 @@ int CheckCombination(const ScanOptions& o, bool unitsGiven) {
     if (unitsGiven && o.Volts()) return UsageError("--units applies to temperatures, not to --type volts");
     if (o.isoTime && o.csvPath.empty()) return UsageError("--iso-time applies to the CSV; add --csv");
     const bool emulating = !o.emulatedModel.empty() || !o.junctions.empty() || !o.openChannels.empty();
-    if (emulating && o.simulate)
-        return UsageError("--emulate-* set up the emulated instrument; --simulate uses none");
+    if (emulating && o.simulate) return UsageError("--emulate-* set up the emulated instrument; --simulate uses none");
     for (const auto& [ch, t] : o.junctions)
         if (ch > kInstrumentChannels)
             return UsageError("--emulate-junction: channel " + std::to_string(ch) + " is not an input");

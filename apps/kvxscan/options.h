@@ -12,17 +12,17 @@ struct ScanOptions {
     std::string resource = "TCPIP0::kelvix-emulated::INSTR";
     bool simulate = false;
     std::string optionString;
-    std::vector<int> channels;      // ascending, from --channels
-    std::vector<int> conversions;   // the driver's conversion code of each channel (2: type K)
+    std::vector<int> channels;     // ascending, from --channels
+    std::vector<int> conversions;  // the driver's conversion code of each channel (2: type K)
     bool fahrenheit = false;
     std::optional<int> filterCode;  // the driver's filter code, when asked for
     bool reportCjc = false;
     int scans = 10;
-    double interval = 1.0;          // seconds between scan starts
+    double interval = 1.0;  // seconds between scan starts
     bool continuous = false;
-    std::string csvPath;            // empty: no CSV; "-": standard output
-    std::string plotPath;           // empty: no plot
-    bool isoTime = false;           // an ISO-8601 UTC time column in the CSV
+    std::string csvPath;   // empty: no CSV; "-": standard output
+    std::string plotPath;  // empty: no plot
+    bool isoTime = false;  // an ISO-8601 UTC time column in the CSV
     // Settings of the emulated instrument, made before the session opens.
     std::string emulatedModel;
     std::vector<std::pair<int, double>> junctions;  // channel, degC

@@ -22,7 +22,7 @@ private:
     double interval_;
     std::chrono::steady_clock::time_point start_;
     std::chrono::steady_clock::time_point first_{};  // when the first read brought scans
-    std::size_t firstScans_ = 0;                       // and how many it brought
+    std::size_t firstScans_ = 0;                     // and how many it brought
     std::chrono::steady_clock::time_point drawn_{};
 };
 

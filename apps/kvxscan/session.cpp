@@ -21,8 +21,8 @@ std::string ErrorText(ViSession vi) {
 }
 
 Session::Session(const std::string& resource, const std::string& options) {
-    ViStatus status = kvx_InitWithOptions(const_cast<ViRsrc>(resource.c_str()), VI_FALSE, VI_TRUE,
-                                          options.c_str(), &vi_);
+    ViStatus status =
+        kvx_InitWithOptions(const_cast<ViRsrc>(resource.c_str()), VI_FALSE, VI_TRUE, options.c_str(), &vi_);
     if (status < 0) throw DriverError("opening " + resource, status, ErrorText(VI_NULL));
 }
 
@@ -51,9 +51,7 @@ std::string StringAttribute(ViSession vi, ViAttr id) {
 
 using EmulatorSet = ViStatus (*)(const char*, const char*, const char*);
 
-EmulatorSet EmulatorSetFunction() {
-    return reinterpret_cast<EmulatorSet>(dlsym(RTLD_DEFAULT, "kvxhw_emu_set"));
-}
+EmulatorSet EmulatorSetFunction() { return reinterpret_cast<EmulatorSet>(dlsym(RTLD_DEFAULT, "kvxhw_emu_set")); }
 
 }  // namespace
 

@@ -64,8 +64,7 @@ void PrintSummary(std::FILE* out, const std::vector<ChannelSummary>& rows, const
         bool have = r.count > 0;
         std::fprintf(out, "%7d %12s %12s %12s %12s  %s\n", r.channel, Cell(r.min, have, volts).c_str(),
                      Cell(r.mean, have, volts).c_str(), Cell(r.max, have, volts).c_str(),
-                     Cell(r.last, r.scans > 0, volts).c_str(),
-                     unit.c_str());
+                     Cell(r.last, r.scans > 0, volts).c_str(), unit.c_str());
     }
 }
 

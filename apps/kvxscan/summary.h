@@ -14,7 +14,7 @@ struct ChannelSummary {
     size_t scans = 0;  // scans read
     size_t count = 0;  // readings that are measurements (no overloads, no open inputs)
     double min = 0, mean = 0, max = 0;
-    double last = 0;   // the last reading, whatever it was
+    double last = 0;  // the last reading, whatever it was
 };
 
 // Statistics kept while scans arrive, so that a run of any length needs

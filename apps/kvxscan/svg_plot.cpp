@@ -20,8 +20,8 @@ std::string Fmt(const char* format, double v) {
     return text;
 }
 
-const char* const kColours[] = {"#1f77b4", "#d62728", "#2ca02c", "#ff7f0e", "#9467bd", "#8c564b",
-                                "#e377c2", "#7f7f7f", "#bcbd22", "#17becf"};
+const char* const kColours[] = {"#1f77b4", "#d62728", "#2ca02c", "#ff7f0e", "#9467bd",
+                                "#8c564b", "#e377c2", "#7f7f7f", "#bcbd22", "#17becf"};
 constexpr size_t kColourCount = sizeof kColours / sizeof kColours[0];
 // After the colours run out, the dash pattern and the marker change: ten
 // colours by five styles tell 50 channels apart.
@@ -42,38 +42,42 @@ Style StyleOf(size_t c) {
 void Marker(std::ostream& out, const Style& style, double x, double y) {
     const std::string at = Fmt("%.1f", x) + "," + Fmt("%.1f", y);
     switch (style.marker) {
-    case 0:
-        out << "<circle class=\"m0\" cx=\"" << Fmt("%.1f", x) << "\" cy=\"" << Fmt("%.1f", y) << "\" r=\"3\"/>";
-        break;
-    case 1:
-        out << "<rect class=\"m1\" x=\"" << Fmt("%.1f", x - 3) << "\" y=\"" << Fmt("%.1f", y - 3)
-            << "\" width=\"6\" height=\"6\"/>";
-        break;
-    case 2:
-        out << "<polygon class=\"m2\" points=\"" << Fmt("%.1f", x) << "," << Fmt("%.1f", y - 4) << " "
-            << Fmt("%.1f", x - 4) << "," << Fmt("%.1f", y + 3) << " " << Fmt("%.1f", x + 4) << ","
-            << Fmt("%.1f", y + 3) << "\"/>";
-        break;
-    case 3:
-        out << "<polygon class=\"m3\" points=\"" << Fmt("%.1f", x) << "," << Fmt("%.1f", y - 4) << " "
-            << Fmt("%.1f", x + 4) << "," << Fmt("%.1f", y) << " " << Fmt("%.1f", x) << "," << Fmt("%.1f", y + 4)
-            << " " << Fmt("%.1f", x - 4) << "," << Fmt("%.1f", y) << "\"/>";
-        break;
-    default:
-        out << "<polyline class=\"m4\" fill=\"none\" points=\"" << Fmt("%.1f", x - 4) << "," << Fmt("%.1f", y - 4)
-            << " " << at << " " << Fmt("%.1f", x + 4) << "," << Fmt("%.1f", y + 4) << " " << at << " "
-            << Fmt("%.1f", x - 4) << "," << Fmt("%.1f", y + 4) << " " << at << " " << Fmt("%.1f", x + 4) << ","
-            << Fmt("%.1f", y - 4) << "\"/>";
+        case 0:
+            out << "<circle class=\"m0\" cx=\"" << Fmt("%.1f", x) << "\" cy=\"" << Fmt("%.1f", y) << "\" r=\"3\"/>";
+            break;
+        case 1:
+            out << "<rect class=\"m1\" x=\"" << Fmt("%.1f", x - 3) << "\" y=\"" << Fmt("%.1f", y - 3)
+                << "\" width=\"6\" height=\"6\"/>";
+            break;
+        case 2:
+            out << "<polygon class=\"m2\" points=\"" << Fmt("%.1f", x) << "," << Fmt("%.1f", y - 4) << " "
+                << Fmt("%.1f", x - 4) << "," << Fmt("%.1f", y + 3) << " " << Fmt("%.1f", x + 4) << ","
+                << Fmt("%.1f", y + 3) << "\"/>";
+            break;
+        case 3:
+            out << "<polygon class=\"m3\" points=\"" << Fmt("%.1f", x) << "," << Fmt("%.1f", y - 4) << " "
+                << Fmt("%.1f", x + 4) << "," << Fmt("%.1f", y) << " " << Fmt("%.1f", x) << "," << Fmt("%.1f", y + 4)
+                << " " << Fmt("%.1f", x - 4) << "," << Fmt("%.1f", y) << "\"/>";
+            break;
+        default:
+            out << "<polyline class=\"m4\" fill=\"none\" points=\"" << Fmt("%.1f", x - 4) << "," << Fmt("%.1f", y - 4)
+                << " " << at << " " << Fmt("%.1f", x + 4) << "," << Fmt("%.1f", y + 4) << " " << at << " "
+                << Fmt("%.1f", x - 4) << "," << Fmt("%.1f", y + 4) << " " << at << " " << Fmt("%.1f", x + 4) << ","
+                << Fmt("%.1f", y - 4) << "\"/>";
     }
 }
 
 std::string Escape(const std::string& s) {
     std::string out;
     for (char c : s) {
-        if (c == '<') out += "&lt;";
-        else if (c == '>') out += "&gt;";
-        else if (c == '&') out += "&amp;";
-        else out += c;
+        if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else if (c == '&')
+            out += "&amp;";
+        else
+            out += c;
     }
     return out;
 }
@@ -139,8 +143,8 @@ void WriteSvgPlot(std::ostream& out, const ScanData& data, const std::string& un
         out << "<line x1=\"" << Fmt("%.1f", px(t)) << "\" y1=\"" << kTop << "\" x2=\"" << Fmt("%.1f", px(t))
             << "\" y2=\"" << kTop + plotH << "\"/>\n";
     for (double t = std::ceil(y.low / yStep) * yStep; t <= y.high + 1e-9 * yStep; t += yStep)
-        out << "<line x1=\"" << kLeft << "\" y1=\"" << Fmt("%.1f", py(t)) << "\" x2=\"" << kLeft + plotW
-            << "\" y2=\"" << Fmt("%.1f", py(t)) << "\"/>\n";
+        out << "<line x1=\"" << kLeft << "\" y1=\"" << Fmt("%.1f", py(t)) << "\" x2=\"" << kLeft + plotW << "\" y2=\""
+            << Fmt("%.1f", py(t)) << "\"/>\n";
     out << "</g>\n<g fill=\"#333333\">\n";
     for (double t = std::ceil(x.low / xStep) * xStep; t <= x.high + 1e-9 * xStep; t += xStep)
         out << "<text x=\"" << Fmt("%.1f", px(t)) << "\" y=\"" << kTop + plotH + 18 << "\" text-anchor=\"middle\">"

@@ -5,10 +5,10 @@
 //
 // Build against an installed driver (C++20):
 //   c++ -std=c++20 acquire_com.cpp $(pkg-config --cflags --libs kvxcom) -o acquire_com
-#include <kvxcom/comptr.hpp>
 #include <kvxcom/kvxcom.h>
 
 #include <cstdio>
+#include <kvxcom/comptr.hpp>
 #include <string>
 
 #include "Kelvix.h"
@@ -67,8 +67,9 @@ int Run(const char* resourceName) {
     if (SUCCEEDED(hr)) hr = trigger->put_TriggerSourceTimer(0.1);
     if (SUCCEEDED(hr)) hr = trigger->put_TriggerCount(kScans);
     if (SUCCEEDED(hr)) hr = driver->get_Measurement2(measurement.GetAddressOf());
-    if (SUCCEEDED(hr)) hr = measurement->ConfigureFIFOConfiguration(VARIANT_FALSE, VARIANT_TRUE,
-                                                                     KelvixTemperatureUnitsCelsius, VARIANT_TRUE);
+    if (SUCCEEDED(hr))
+        hr = measurement->ConfigureFIFOConfiguration(VARIANT_FALSE, VARIANT_TRUE, KelvixTemperatureUnitsCelsius,
+                                                     VARIANT_TRUE);
     if (SUCCEEDED(hr)) hr = measurement->Initiate();
     if (Failed(hr, "configuring and starting")) return 1;
 

@@ -5,8 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -47,8 +47,10 @@ struct Csv {
 Csv ReadCsv(const std::string& text) {
     Csv csv;
     for (const std::string& line : Split(text, '\n')) {
-        if (line.rfind("# ", 0) == 0) csv.comments += line + "\n";
-        else csv.lines.push_back(line);
+        if (line.rfind("# ", 0) == 0)
+            csv.comments += line + "\n";
+        else
+            csv.lines.push_back(line);
     }
     return csv;
 }
@@ -124,7 +126,8 @@ TEST_F(KvxscanTest, CsvHoldsOneRowPerScanWithReadingsAndCjcValues) {
 
     Csv file = ReadCsv(ReadFile(csv));
     // The file says what was measured, and that it was no hardware.
-    EXPECT_NE(file.comments.find("# instrument: Dalmark Technology, Inc. QM-1, serial KX"), std::string::npos) << file.comments;
+    EXPECT_NE(file.comments.find("# instrument: Dalmark Technology, Inc. QM-1, serial KX"), std::string::npos)
+        << file.comments;
     EXPECT_NE(file.comments.find("# readings: EMULATED instrument"), std::string::npos) << file.comments;
     EXPECT_NE(file.comments.find("# driver: kvx "), std::string::npos) << file.comments;
     EXPECT_NE(r.err.find("EMULATED instrument"), std::string::npos) << r.err;
@@ -171,7 +174,8 @@ TEST_F(KvxscanTest, ChartTellsFortyEightChannelsApartAndShowsOneScan) {
         std::string group = plot.substr(g, plot.find("</g>", g) - g);
         std::string stroke = group.substr(group.find("stroke=\""), 17);
         size_t dash = group.find("stroke-dasharray=\"");
-        std::string dashes = dash == std::string::npos ? "solid" : group.substr(dash, group.find('"', dash + 18) - dash);
+        std::string dashes =
+            dash == std::string::npos ? "solid" : group.substr(dash, group.find('"', dash + 18) - dash);
         size_t marker = group.find("class=\"m");
         ASSERT_NE(marker, std::string::npos) << "a single scan is drawn as a marker:\n" << group;
         styles.insert(stroke + dashes + group.substr(marker, 9));
@@ -181,8 +185,8 @@ TEST_F(KvxscanTest, ChartTellsFortyEightChannelsApartAndShowsOneScan) {
 }
 
 TEST_F(KvxscanTest, SimulatedScansGoToStandardOutput) {
-    Result r = Run({"--simulate", "--channels", "2,4", "--type", "volts", "--scans", "2", "--interval", "0.01",
-                    "--csv", "-"});
+    Result r =
+        Run({"--simulate", "--channels", "2,4", "--type", "volts", "--scans", "2", "--interval", "0.01", "--csv", "-"});
     ASSERT_EQ(r.status, 0) << r.err;
     // The driver's simulation reads k for the k-th reading, its start times are 10 s.
     Csv csv = ReadCsv(r.out);
@@ -197,7 +201,6 @@ TEST_F(KvxscanTest, DriverErrorsShowStatusAndTextAndFail) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("opening GPIB::12::INSTR failed with status 0xBFFA4218:"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("Kelvix: Error in call to wrapped driver: ViStatus = "), std::string::npos) << r.err;
-
 }
 
 // The progress line is drawn on a terminal, but not while CSV rows go to
@@ -271,7 +274,8 @@ TEST_F(KvxscanTest, EmulatedInstrumentFromTheCommandLine) {
                     "1-2", "--scans", "2", "--interval", "0.01", "--iso-time", "--csv", csv.string()});
     ASSERT_EQ(r.status, 0) << r.err;
     Csv file = ReadCsv(ReadFile(csv));
-    EXPECT_NE(file.comments.find("# instrument: Dalmark Technology, Inc. QN-2, serial"), std::string::npos) << file.comments;
+    EXPECT_NE(file.comments.find("# instrument: Dalmark Technology, Inc. QN-2, serial"), std::string::npos)
+        << file.comments;
     ASSERT_EQ(file.lines.size(), 3u);
     EXPECT_EQ(file.lines[0].rfind("start_time (s),time (UTC),elapsed (s),ch1 (degC)", 0), 0u) << file.lines[0];
     std::vector<std::string> row = Split(file.lines[1], ',');

@@ -1,11 +1,12 @@
 // What a continuous run keeps: the newest scans for the chart, elapsed times
 // still counted from the first scan ever read, and statistics over every scan.
+#include "scan_data.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "scan_data.h"
 #include "summary.h"
 
 namespace kvxscan {
