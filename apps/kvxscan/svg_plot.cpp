@@ -123,7 +123,10 @@ void WriteSvgPlot(std::ostream& out, const ScanData& data, const std::string& un
             any = true;
         }
     }
-    if (x.high <= x.low) x.high = x.low + 1;
+    if (x.high <= x.low) {  // one scan (or one start time): in the middle
+        x.low -= 0.5;
+        x.high = x.low + 1;
+    }
     y.Pad();
     const double plotW = kWidth - kLeft - kRight, plotH = kHeight - kTop - kBottom;
     auto px = [&](double v) { return kLeft + (v - x.low) / (x.high - x.low) * plotW; };
