@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the build tree into a temporary prefix, moves the prefix (the tree
 # must not depend on where it was put), builds the C and C++ examples against
-# it through find_package and through pkg-config, and runs them and the Python
-# example against the emulated instrument.
+# it through find_package and through pkg-config, and runs them, the README's
+# C program and the Python example (from the tree, and installed by pip)
+# against the emulated instrument.
 #   install_test.sh BUILD_DIR SOURCE_DIR PYTHON
 set -euo pipefail
 build=$1 src=$2 python=$3
@@ -72,4 +73,13 @@ $(cat "$tmp/readme.out")"
 PYTHONPATH=$prefix/lib/python3/dist-packages "$python" "$src/examples/python/acquire.py" "$resource" \
   >"$tmp/python.out"
 check_output "Python" "$tmp/python.out"
+
+# The package as pip installs it (from a copy: a build leaves files behind),
+# finding the installed library through KELVIX_LIBRARY.
+cp -r "$src/python" "$tmp/python-source"
+PIP_DISABLE_PIP_VERSION_CHECK=1 "$python" -m pip install -q --no-build-isolation --no-deps --target "$tmp/pip" \
+  "$tmp/python-source" >"$tmp/pip.log" 2>&1 || fail "pip install ./python failed: $(cat "$tmp/pip.log")"
+KELVIX_LIBRARY=$prefix/lib/libkvx.so.2 PYTHONPATH=$tmp/pip "$python" "$src/examples/python/acquire.py" "$resource" \
+  >"$tmp/pip.out"
+check_output "Python (pip)" "$tmp/pip.out"
 echo "install_test: the installed tree builds and runs the examples"
