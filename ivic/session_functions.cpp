@@ -39,7 +39,7 @@ ViStatus Publish(IIviDriver* driver, ViSession* vi) noexcept {
 
 extern "C" {
 
-ViStatus kvx_InitWithOptions(ViRsrc ResourceName, ViBoolean IdQuery, ViBoolean Reset, ViConstString OptionString,
+ViStatus kvx_InitWithOptions(ViConstRsrc ResourceName, ViBoolean IdQuery, ViBoolean Reset, ViConstString OptionString,
                              ViSession* vi) noexcept {
     if (vi == nullptr) return NullParameter(0, "vi");
     *vi = 0;
@@ -58,7 +58,7 @@ ViStatus kvx_InitWithOptions(ViRsrc ResourceName, ViBoolean IdQuery, ViBoolean R
     return ConvertStatus(*vi, hr);
 }
 
-ViStatus kvx_init(ViRsrc ResourceName, ViBoolean IdQuery, ViBoolean Reset, ViSession* vi) noexcept {
+ViStatus kvx_init(ViConstRsrc ResourceName, ViBoolean IdQuery, ViBoolean Reset, ViSession* vi) noexcept {
     if (vi == nullptr) return NullParameter(0, "vi");
     return kvx_InitWithOptions(ResourceName, IdQuery, Reset, "", vi);
 }

@@ -9,6 +9,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+# The build waits while another one holds the machine's build lock; say so.
+if ! flock -n /tmp/kvx-build.lock true; then
+  echo "run.sh: another build is running on this machine; waiting for it to finish..." >&2
+fi
 bash scripts/dev-build.sh kvxscan >/dev/null
 if [ $# -gt 0 ]; then
   exec build/default/bin/kvxscan "$@"

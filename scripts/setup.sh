@@ -8,6 +8,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   libpugixml-dev libcli11-dev
+  pkg-config python3-numpy python3-pytest python3-pip
   stress-ng
 )
 

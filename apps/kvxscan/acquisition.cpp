@@ -26,16 +26,27 @@ void Acquisition::Configure() {
     std::vector<ViInt32> channels(options_.channels.begin(), options_.channels.end());
     const auto n = static_cast<ViInt32>(channels.size());
     session_.Check(kvx_ConfigureChannels(vi, n, channels.data()), "configuring the scan list");
-    session_.Check(kvx_ConfigureChannelsConversions(vi, n, channels.data(), options_.conversion),
-                   "setting the conversion");
+    // One call per conversion, for the channels that take it.
+    for (size_t i = 0; i < options_.conversions.size(); ++i) {
+        const int conversion = options_.conversions[i];
+        if (std::find(options_.conversions.begin(), options_.conversions.begin() + static_cast<std::ptrdiff_t>(i),
+                      conversion) != options_.conversions.begin() + static_cast<std::ptrdiff_t>(i))
+            continue;  // done with an earlier channel of the same conversion
+        std::vector<ViInt32> group;
+        for (size_t k = 0; k < channels.size(); ++k)
+            if (options_.conversions[k] == conversion) group.push_back(channels[k]);
+        session_.Check(
+            kvx_ConfigureChannelsConversions(vi, static_cast<ViInt32>(group.size()), group.data(), conversion),
+            "setting the conversion");
+    }
     if (options_.filterCode)
         session_.Check(kvx_ConfigureChannelsFilterFrequencies(vi, n, channels.data(), *options_.filterCode),
                        "setting the filter");
-    session_.Check(kvx_ConfigureFIFOConfiguration(vi, options_.reportCjc ? VI_TRUE : VI_FALSE, VI_FALSE,
-                                                  options_.fahrenheit ? KVX_VAL_TEMPERATURE_UNITS_FAHRENHEIT
-                                                                      : KVX_VAL_TEMPERATURE_UNITS_CELSIUS,
-                                                  VI_TRUE),
-                   "configuring the data format");
+    session_.Check(
+        kvx_ConfigureFIFOConfiguration(
+            vi, options_.reportCjc ? VI_TRUE : VI_FALSE, VI_FALSE,
+            options_.fahrenheit ? KVX_VAL_TEMPERATURE_UNITS_FAHRENHEIT : KVX_VAL_TEMPERATURE_UNITS_CELSIUS, VI_TRUE),
+        "configuring the data format");
     ViInt32 noDetections[1] = {KVX_VAL_DETECTION_RISE};
     ViBoolean noSources[1] = {VI_FALSE};
     session_.Check(kvx_ConfigureArmSources(vi, 0, noDetections, 0, noSources, 0, noDetections, 0, noSources, 0,
@@ -48,12 +59,13 @@ void Acquisition::Configure() {
                    "configuring the trigger layer");
     session_.Check(kvx_SetAttributeViReal64(vi, "", KVX_ATTR_TRIGGER_TIMER_INTERVAL, options_.interval),
                    "setting the scan interval");
-    session_.Check(kvx_SetAttributeViBoolean(vi, "", KVX_ATTR_TRIGGER_INFINITE, options_.continuous ? VI_TRUE : VI_FALSE),
-                   "setting continuous scanning");
+    session_.Check(
+        kvx_SetAttributeViBoolean(vi, "", KVX_ATTR_TRIGGER_INFINITE, options_.continuous ? VI_TRUE : VI_FALSE),
+        "setting continuous scanning");
     if (!options_.continuous)
-        session_.Check(kvx_SetAttributeViInt32(vi, "", KVX_ATTR_LXISYNC_TRIGGER_COUNT,
-                                               static_cast<ViInt32>(options_.scans)),
-                       "setting the number of scans");
+        session_.Check(
+            kvx_SetAttributeViInt32(vi, "", KVX_ATTR_LXISYNC_TRIGGER_COUNT, static_cast<ViInt32>(options_.scans)),
+            "setting the number of scans");
 }
 
 bool Acquisition::Run(ScanData& data, const std::atomic<bool>& stop,
@@ -81,11 +93,11 @@ bool Acquisition::Run(ScanData& data, const std::atomic<bool>& stop,
         const long long wanted = std::min(due - got, options_.simulate ? 1 : kScansPerRead);
         if (wanted > 0) {
             ViInt32 nSec = 0, nFrac = 0, nSamples = 0, actual = 0, scans = 0;
-            session_.Check(kvx_FetchEx(vi, 0, static_cast<ViInt32>(wanted), static_cast<ViInt32>(wanted),
-                                       seconds.data(), &nSec, static_cast<ViInt32>(wanted), fractions.data(), &nFrac,
-                                       static_cast<ViInt32>(wanted * width), samples.data(), &nSamples, &actual,
-                                       &scans),
-                           "reading scans");
+            session_.Check(
+                kvx_FetchEx(vi, 0, static_cast<ViInt32>(wanted), static_cast<ViInt32>(wanted), seconds.data(), &nSec,
+                            static_cast<ViInt32>(wanted), fractions.data(), &nFrac,
+                            static_cast<ViInt32>(wanted * width), samples.data(), &nSamples, &actual, &scans),
+                "reading scans");
             if (scans > 0) {
                 data.Append(seconds.data(), fractions.data(), samples.data(), static_cast<size_t>(scans));
                 got += scans;
@@ -102,8 +114,8 @@ bool Acquisition::Run(ScanData& data, const std::atomic<bool>& stop,
         // Until the next scan is due, in short steps so that an interrupt is seen promptly.
         const Clock::time_point next = start + std::chrono::duration_cast<Clock::duration>((got + 1) * interval);
         const Clock::time_point now = Clock::now();
-        std::this_thread::sleep_for(std::clamp<Clock::duration>(next - now, std::chrono::milliseconds(1),
-                                                                 std::chrono::milliseconds(50)));
+        std::this_thread::sleep_for(
+            std::clamp<Clock::duration>(next - now, std::chrono::milliseconds(1), std::chrono::milliseconds(50)));
     }
     if (!stop.load()) return false;
     session_.Check(kvx_MeasurementAbort(vi), "stopping the acquisition");

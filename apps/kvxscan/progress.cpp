@@ -6,8 +6,11 @@
 
 namespace kvxscan {
 
-ProgressLine::ProgressLine(std::size_t total, double interval)
-    : enabled_(isatty(STDERR_FILENO) == 1), total_(total), interval_(interval), start_(std::chrono::steady_clock::now()) {}
+ProgressLine::ProgressLine(std::size_t total, double interval, bool csvOnStdout)
+    : enabled_(isatty(STDERR_FILENO) == 1 && !(csvOnStdout && isatty(STDOUT_FILENO) == 1)),
+      total_(total),
+      interval_(interval),
+      start_(std::chrono::steady_clock::now()) {}
 
 void ProgressLine::Update(std::size_t scans) {
     if (!enabled_) return;

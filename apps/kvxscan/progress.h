@@ -1,6 +1,7 @@
 #pragma once
 // The live progress line on standard error: scans so far, rate and time
-// left, redrawn in place. Only when standard error is a terminal.
+// left, redrawn in place. Only when standard error is a terminal, and not
+// when CSV rows go to the same terminal (the two would mix).
 
 #include <chrono>
 #include <cstddef>
@@ -10,7 +11,7 @@ namespace kvxscan {
 class ProgressLine {
 public:
     // total 0: no end known (continuous).
-    ProgressLine(std::size_t total, double interval);
+    ProgressLine(std::size_t total, double interval, bool csvOnStdout);
     void Update(std::size_t scans);
     // Clears the line so that what follows starts on a clean one.
     void Finish();
@@ -21,7 +22,7 @@ private:
     double interval_;
     std::chrono::steady_clock::time_point start_;
     std::chrono::steady_clock::time_point first_{};  // when the first read brought scans
-    std::size_t firstScans_ = 0;                       // and how many it brought
+    std::size_t firstScans_ = 0;                     // and how many it brought
     std::chrono::steady_clock::time_point drawn_{};
 };
 

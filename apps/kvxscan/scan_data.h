@@ -13,6 +13,10 @@ struct ScanData {
     int cjcPerScan = 0;
     std::vector<double> seconds, fractions;
     std::vector<double> values;  // scans x Width()
+    // The start of the first scan ever read, which elapsed times count from
+    // also after older scans have been dropped.
+    double originSeconds = 0, originFraction = 0;
+    size_t dropped = 0;  // scans dropped from the front
 
     size_t Width() const { return channels.size() + static_cast<size_t>(cjcPerScan); }
     size_t Scans() const { return seconds.size(); }
@@ -22,6 +26,8 @@ struct ScanData {
     double Elapsed(size_t s) const;
     // Appends `count` scans laid out as the driver delivers them.
     void Append(const double* sec, const double* frac, const double* samples, size_t count);
+    // Forgets the oldest scans so that at most `keep` remain.
+    void KeepLast(size_t keep);
 };
 
 // Readings the instrument reports instead of a number: an overload (+-9.9e37)

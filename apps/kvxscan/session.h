@@ -40,4 +40,27 @@ private:
 // The session's (or for vi 0 the thread's) last error text, whole.
 std::string ErrorText(ViSession vi);
 
+// What a run measures: the instrument as the driver reports it, and what
+// stands behind the driver.
+struct Provenance {
+    std::string manufacturer, model, serial, firmware, driverRevision;
+    std::string library;     // the file of the instrument library in use
+    bool simulated = false;  // the driver's simulation: no instrument library at all
+    bool emulated = false;   // the instrument library is the emulated instrument
+
+    // "Kelvix QM-1, serial KX123456, firmware 3.2.1"
+    std::string Instrument() const;
+    // What produced the readings, in words a reader of the files understands.
+    std::string Source() const;
+};
+Provenance Describe(const Session& session, bool simulated);
+
+// Whether the instrument library in this process is the emulated one (it
+// exports the emulator's control API).
+bool InstrumentLibraryIsEmulated();
+
+// Sets a property of the emulated instrument behind `resource` (see the
+// emulator's keys); the emulator's refusal as a text, empty on success.
+std::string SetEmulatorProperty(const std::string& resource, const std::string& key, const std::string& value);
+
 }  // namespace kvxscan

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kvxscan {
@@ -13,22 +14,70 @@ constexpr double kWidth = 960, kHeight = 540;
 constexpr double kLeft = 80, kRight = 150, kTop = 50, kBottom = 60;  // margins; the legend sits on the right
 constexpr size_t kMaxPoints = 2000;  // per channel; longer runs keep each bucket's extremes
 
-const char* const kColours[] = {"#1f77b4", "#d62728", "#2ca02c", "#ff7f0e", "#9467bd", "#8c564b",
-                                "#e377c2", "#7f7f7f", "#bcbd22", "#17becf"};
-
 std::string Fmt(const char* format, double v) {
     char text[64];
     std::snprintf(text, sizeof text, format, v);
     return text;
 }
 
+const char* const kColours[] = {"#1f77b4", "#d62728", "#2ca02c", "#ff7f0e", "#9467bd",
+                                "#8c564b", "#e377c2", "#7f7f7f", "#bcbd22", "#17becf"};
+constexpr size_t kColourCount = sizeof kColours / sizeof kColours[0];
+// After the colours run out, the dash pattern and the marker change: ten
+// colours by five styles tell 50 channels apart.
+const char* const kDashes[] = {"", "6,3", "2,2", "9,3,2,3", "4,4"};
+constexpr size_t kStyleCount = sizeof kDashes / sizeof kDashes[0];
+constexpr size_t kMarkersPerLine = 12;  // at most; every point when there are fewer
+
+struct Style {
+    const char* colour;
+    const char* dash;
+    size_t marker;  // circle, square, triangle, diamond, cross
+};
+
+Style StyleOf(size_t c) {
+    return {kColours[c % kColourCount], kDashes[(c / kColourCount) % kStyleCount], (c / kColourCount) % kStyleCount};
+}
+
+void Marker(std::ostream& out, const Style& style, double x, double y) {
+    const std::string at = Fmt("%.1f", x) + "," + Fmt("%.1f", y);
+    switch (style.marker) {
+        case 0:
+            out << "<circle class=\"m0\" cx=\"" << Fmt("%.1f", x) << "\" cy=\"" << Fmt("%.1f", y) << "\" r=\"3\"/>";
+            break;
+        case 1:
+            out << "<rect class=\"m1\" x=\"" << Fmt("%.1f", x - 3) << "\" y=\"" << Fmt("%.1f", y - 3)
+                << "\" width=\"6\" height=\"6\"/>";
+            break;
+        case 2:
+            out << "<polygon class=\"m2\" points=\"" << Fmt("%.1f", x) << "," << Fmt("%.1f", y - 4) << " "
+                << Fmt("%.1f", x - 4) << "," << Fmt("%.1f", y + 3) << " " << Fmt("%.1f", x + 4) << ","
+                << Fmt("%.1f", y + 3) << "\"/>";
+            break;
+        case 3:
+            out << "<polygon class=\"m3\" points=\"" << Fmt("%.1f", x) << "," << Fmt("%.1f", y - 4) << " "
+                << Fmt("%.1f", x + 4) << "," << Fmt("%.1f", y) << " " << Fmt("%.1f", x) << "," << Fmt("%.1f", y + 4)
+                << " " << Fmt("%.1f", x - 4) << "," << Fmt("%.1f", y) << "\"/>";
+            break;
+        default:
+            out << "<polyline class=\"m4\" fill=\"none\" points=\"" << Fmt("%.1f", x - 4) << "," << Fmt("%.1f", y - 4)
+                << " " << at << " " << Fmt("%.1f", x + 4) << "," << Fmt("%.1f", y + 4) << " " << at << " "
+                << Fmt("%.1f", x - 4) << "," << Fmt("%.1f", y + 4) << " " << at << " " << Fmt("%.1f", x + 4) << ","
+                << Fmt("%.1f", y - 4) << "\"/>";
+    }
+}
+
 std::string Escape(const std::string& s) {
     std::string out;
     for (char c : s) {
-        if (c == '<') out += "&lt;";
-        else if (c == '>') out += "&gt;";
-        else if (c == '&') out += "&amp;";
-        else out += c;
+        if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else if (c == '&')
+            out += "&amp;";
+        else
+            out += c;
     }
     return out;
 }
@@ -74,7 +123,10 @@ void WriteSvgPlot(std::ostream& out, const ScanData& data, const std::string& un
             any = true;
         }
     }
-    if (x.high <= x.low) x.high = x.low + 1;
+    if (x.high <= x.low) {  // one scan (or one start time): in the middle
+        x.low -= 0.5;
+        x.high = x.low + 1;
+    }
     y.Pad();
     const double plotW = kWidth - kLeft - kRight, plotH = kHeight - kTop - kBottom;
     auto px = [&](double v) { return kLeft + (v - x.low) / (x.high - x.low) * plotW; };
@@ -94,8 +146,8 @@ void WriteSvgPlot(std::ostream& out, const ScanData& data, const std::string& un
         out << "<line x1=\"" << Fmt("%.1f", px(t)) << "\" y1=\"" << kTop << "\" x2=\"" << Fmt("%.1f", px(t))
             << "\" y2=\"" << kTop + plotH << "\"/>\n";
     for (double t = std::ceil(y.low / yStep) * yStep; t <= y.high + 1e-9 * yStep; t += yStep)
-        out << "<line x1=\"" << kLeft << "\" y1=\"" << Fmt("%.1f", py(t)) << "\" x2=\"" << kLeft + plotW
-            << "\" y2=\"" << Fmt("%.1f", py(t)) << "\"/>\n";
+        out << "<line x1=\"" << kLeft << "\" y1=\"" << Fmt("%.1f", py(t)) << "\" x2=\"" << kLeft + plotW << "\" y2=\""
+            << Fmt("%.1f", py(t)) << "\"/>\n";
     out << "</g>\n<g fill=\"#333333\">\n";
     for (double t = std::ceil(x.low / xStep) * xStep; t <= x.high + 1e-9 * xStep; t += xStep)
         out << "<text x=\"" << Fmt("%.1f", px(t)) << "\" y=\"" << kTop + plotH + 18 << "\" text-anchor=\"middle\">"
@@ -113,11 +165,15 @@ void WriteSvgPlot(std::ostream& out, const ScanData& data, const std::string& un
         << "<text transform=\"translate(22," << kTop + plotH / 2 << ") rotate(-90)\" text-anchor=\"middle\">"
         << "reading (" << Escape(unit) << ")</text>\n";
 
-    // One line per channel; a run without measurements breaks the line.
+    // One line per channel, with markers along it (a single scan shows as
+    // its markers); a run without measurements breaks the line.
     const size_t bucket = std::max<size_t>(1, (scans + kMaxPoints - 1) / kMaxPoints);
     for (size_t c = 0; c < data.channels.size(); ++c) {
-        const char* colour = kColours[c % (sizeof kColours / sizeof kColours[0])];
-        out << "<path fill=\"none\" stroke=\"" << colour << "\" stroke-width=\"1.5\" d=\"";
+        const Style style = StyleOf(c);
+        std::vector<std::pair<double, double>> points;
+        out << "<g data-channel=\"" << data.channels[c] << "\" stroke=\"" << style.colour << "\" fill=\""
+            << style.colour << "\">\n<path fill=\"none\" stroke-width=\"1.5\""
+            << (*style.dash ? std::string(" stroke-dasharray=\"") + style.dash + "\"" : std::string()) << " d=\"";
         bool pen = false;
         for (size_t first = 0; first < scans; first += bucket) {
             size_t last = std::min(scans, first + bucket);
@@ -134,12 +190,17 @@ void WriteSvgPlot(std::ostream& out, const ScanData& data, const std::string& un
                 continue;
             }
             for (size_t s : {std::min(lo, hi), std::max(lo, hi)}) {
-                out << (pen ? " L" : " M") << Fmt("%.1f", px(xOf(s))) << "," << Fmt("%.1f", py(data.Scan(s)[c]));
+                points.emplace_back(px(xOf(s)), py(data.Scan(s)[c]));
+                out << (pen ? " L" : " M") << Fmt("%.1f", points.back().first) << ","
+                    << Fmt("%.1f", points.back().second);
                 pen = true;
                 if (lo == hi) break;
             }
         }
         out << "\"/>\n";
+        const size_t every = std::max<size_t>(1, (points.size() + kMarkersPerLine - 1) / kMarkersPerLine);
+        for (size_t i = 0; i < points.size(); i += every) Marker(out, style, points[i].first, points[i].second);
+        out << "\n</g>\n";
     }
 
     // Legend, squeezed to the plot's height when there are many channels.
@@ -147,10 +208,12 @@ void WriteSvgPlot(std::ostream& out, const ScanData& data, const std::string& un
     out << "<g font-size=\"" << Fmt("%.0f", std::max(6.0, std::min(12.0, step - 1))) << "\">\n";
     for (size_t c = 0; c < data.channels.size(); ++c) {
         double ly = kTop + 10 + step * static_cast<double>(c);
-        const char* colour = kColours[c % (sizeof kColours / sizeof kColours[0])];
-        out << "<line x1=\"" << kLeft + plotW + 15 << "\" y1=\"" << ly << "\" x2=\"" << kLeft + plotW + 40
-            << "\" y2=\"" << ly << "\" stroke=\"" << colour << "\" stroke-width=\"2\"/>"
-            << "<text x=\"" << kLeft + plotW + 46 << "\" y=\"" << ly + 4 << "\">channel " << data.channels[c]
+        const Style style = StyleOf(c);
+        out << "<g stroke=\"" << style.colour << "\" fill=\"" << style.colour << "\"><line x1=\"" << kLeft + plotW + 15
+            << "\" y1=\"" << ly << "\" x2=\"" << kLeft + plotW + 40 << "\" y2=\"" << ly << "\" stroke-width=\"2\""
+            << (*style.dash ? std::string(" stroke-dasharray=\"") + style.dash + "\"" : std::string()) << "/>";
+        Marker(out, style, kLeft + plotW + 27.5, ly);
+        out << "</g><text x=\"" << kLeft + plotW + 46 << "\" y=\"" << ly + 4 << "\">channel " << data.channels[c]
             << "</text>\n";
     }
     out << "</g>\n</svg>\n";

@@ -1,7 +1,7 @@
 // Channel lists as typed on kvxscan's command line.
-#include <gtest/gtest.h>
-
 #include "channel_list.h"
+
+#include <gtest/gtest.h>
 
 namespace kvxscan {
 namespace {

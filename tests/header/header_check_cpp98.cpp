@@ -1,0 +1,2 @@
+// The C89 header check, compiled as C++98.
+#include "header_check.c"
