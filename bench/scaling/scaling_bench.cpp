@@ -31,7 +31,7 @@ struct Session {
     ViSession vi = 0;
     explicit Session(const std::string& resource, bool simulate) {
         const std::string options = simulate ? "Simulate=true" : "Simulate=false";
-        if (kvx_InitWithOptions(const_cast<ViChar*>(resource.c_str()), VI_FALSE, VI_FALSE, const_cast<ViChar*>(options.c_str()), &vi) != VI_SUCCESS) {
+        if (kvx_InitWithOptions(resource.c_str(), VI_FALSE, VI_FALSE, options.c_str(), &vi) != VI_SUCCESS) {
             std::fprintf(stderr, "cannot open %s\n", resource.c_str());
             std::exit(1);
         }
