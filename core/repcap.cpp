@@ -3,10 +3,14 @@
 namespace kvx {
 
 void CRepCap::Attach(CNode* parent, CNode* root, std::string name, long index) {
+    Attach(parent, root, dynamic_cast<com::CComObjectRoot*>(root), std::move(name), index);
+}
+
+void CRepCap::Attach(CNode* parent, CNode* root, com::CComObjectRoot* rootRefs, std::string name, long index) {
     std::lock_guard<std::mutex> guard(attachLock_);
     parent_ = parent;
     root_ = root;
-    rootRefs_ = dynamic_cast<com::CComObjectRoot*>(root);
+    rootRefs_ = rootRefs;
     name_ = std::move(name);
     index_ = index;
 }
@@ -37,14 +41,34 @@ bool CRepCap::IsInitializedUnder(const CNode* root) const noexcept {
     return root != nullptr && parent_ != nullptr && root_ == root;
 }
 
-// Every instance answers ISupportErrorInfo first, through the _RepCap base,
-// so that pointer leads back to the instance object.
-CRepCap* RepCapOf(IUnknown* instance) noexcept {
+namespace {
+
+// Every instance answers ISupportErrorInfo through its _RepCap base, so
+// that pointer leads back to the instance object.
+ISupportErrorInfo* ErrorInfoOf(IUnknown* instance) noexcept {
     if (instance == nullptr) return nullptr;
     ISupportErrorInfo* sei = nullptr;
     if (FAILED(instance->QueryInterface(IID_ISupportErrorInfo, reinterpret_cast<void**>(&sei)))) return nullptr;
     sei->Release();
-    return dynamic_cast<CRepCap*>(sei);
+    return sei;
+}
+
+}  // namespace
+
+CRepCap* RepCapOf(IUnknown* instance) noexcept { return dynamic_cast<CRepCap*>(ErrorInfoOf(instance)); }
+
+// Objects of one class have their bases at the same distances from each
+// other, so the step measured on the first instance holds for the rest.
+CRepCap* CRepCapFinder::Find(IUnknown* instance) noexcept {
+    ISupportErrorInfo* sei = ErrorInfoOf(instance);
+    if (sei == nullptr) return nullptr;
+    if (known_) return reinterpret_cast<CRepCap*>(reinterpret_cast<char*>(sei) + offset_);
+    CRepCap* node = dynamic_cast<CRepCap*>(sei);
+    if (node != nullptr) {
+        offset_ = reinterpret_cast<char*>(node) - reinterpret_cast<char*>(sei);
+        known_ = true;
+    }
+    return node;
 }
 
 }  // namespace kvx

@@ -10,6 +10,7 @@
 
 #include <kvxcom/kvxcom.h>
 
+#include <cstddef>
 #include <mutex>
 #include <string>
 
@@ -26,6 +27,9 @@ public:
     // Attaches to `parent` below the root driver object `root`. The driver
     // detaches its instances before it goes away.
     void Attach(CNode* parent, CNode* root, std::string name, long index);
+    // The same with the root's reference count already found (the driver
+    // attaches many instances to one root).
+    void Attach(CNode* parent, CNode* root, com::CComObjectRoot* rootRefs, std::string name, long index);
     void Detach() noexcept;
     bool Attached() const noexcept;
     const std::string& Name() const noexcept { return name_; }
@@ -79,6 +83,18 @@ private:
 
 // The instance object behind an interface of a repeated-capability class, or null.
 CRepCap* RepCapOf(IUnknown* instance) noexcept;
+
+// RepCapOf for many instances of one class: the way from an instance's
+// ISupportErrorInfo to its node, found once with a type check and then
+// taken for every further instance of the same class.
+class CRepCapFinder {
+public:
+    CRepCap* Find(IUnknown* instance) noexcept;
+
+private:
+    bool known_ = false;
+    std::ptrdiff_t offset_ = 0;
+};
 
 template <class T>
 class _RepCap : public CRepCap, public com::CComObjectRoot, public ISupportErrorInfo {

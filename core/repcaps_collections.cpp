@@ -10,20 +10,24 @@ namespace kvx {
 
 HRESULT CRepCapCollections::Build(CNode& parent, CNode& root, RepCapFactory factory) noexcept {
     Release();
+    // Found once: every instance is attached to the same root, and the
+    // instances of a kind are objects of one class.
+    com::CComObjectRoot* const rootRefs = dynamic_cast<com::CComObjectRoot*>(&root);
     try {
         for (const CRepCapKindInfo& kind : RepCapKinds()) {
+            CRepCapFinder finder;
             std::vector<CRepCapEntry> list;
             list.reserve(kind.physicalNames.size());
             for (std::size_t i = 0; i < kind.physicalNames.size(); ++i) {
                 com::ComPtr<IUnknown> object;
                 HRESULT hr = factory(*kind.clsid, IID_IUnknown, reinterpret_cast<void**>(object.GetAddressOf()));
-                CRepCap* node = SUCCEEDED(hr) ? RepCapOf(object.Get()) : nullptr;
+                CRepCap* node = SUCCEEDED(hr) ? finder.Find(object.Get()) : nullptr;
                 if (node == nullptr) {
                     for (CRepCapEntry& e : list) e.node->Detach();
                     Release();
                     return FAILED(hr) ? hr : E_UNEXPECTED;
                 }
-                node->Attach(&parent, &root, kind.physicalNames[i], static_cast<long>(i));
+                node->Attach(&parent, &root, rootRefs, kind.physicalNames[i], static_cast<long>(i));
                 list.push_back({std::move(object), node});
             }
             lists_[static_cast<std::size_t>(kind.kind)] = std::move(list);
