@@ -7,7 +7,7 @@ packages=(
   build-essential g++ cmake ninja-build python3
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  libpugixml-dev libcli11-dev
+  libpugixml-dev libcli11-dev libexpat1-dev
 )
 
 missing=()
