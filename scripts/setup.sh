@@ -8,6 +8,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   libpugixml-dev libcli11-dev libexpat1-dev
+  xsltproc chromium
 )
 
 missing=()
