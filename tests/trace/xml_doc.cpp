@@ -26,6 +26,10 @@ void OnStart(void* data, const XML_Char* name, const XML_Char** attrs) {
 
 void OnEnd(void* data, const XML_Char*) { static_cast<Builder*>(data)->open.pop_back(); }
 
+void OnText(void* data, const XML_Char* text, int length) {
+    for (XmlNode* n : static_cast<Builder*>(data)->open) n->text.append(text, static_cast<std::size_t>(length));
+}
+
 void OnPi(void* data, const XML_Char* target, const XML_Char* text) {
     static_cast<Builder*>(data)->doc->processingInstructions.push_back(std::string(target) + " " + text);
 }
@@ -64,6 +68,7 @@ XmlDocument ParseXml(const std::string& text) {
     XML_SetUserData(p, &b);
     XML_SetElementHandler(p, OnStart, OnEnd);
     XML_SetProcessingInstructionHandler(p, OnPi);
+    XML_SetCharacterDataHandler(p, OnText);
     if (XML_Parse(p, text.data(), static_cast<int>(text.size()), 1) == XML_STATUS_ERROR) {
         doc.error = std::string(XML_ErrorString(XML_GetErrorCode(p))) + " at line " +
                     std::to_string(XML_GetCurrentLineNumber(p));

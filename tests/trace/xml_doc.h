@@ -13,6 +13,7 @@ struct XmlNode {
     std::string name;
     std::vector<std::pair<std::string, std::string>> attributes;  // in document order
     std::vector<std::unique_ptr<XmlNode>> children;
+    std::string text;  // character data of this element and all below it
 
     // The attribute's value, or "<absent>".
     std::string Attr(const std::string& key) const;
