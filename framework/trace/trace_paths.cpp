@@ -33,6 +33,8 @@ bool IsFile(const std::string& path) {
     return fs::is_regular_file(path, ec);
 }
 
+}  // namespace
+
 std::string IviRootDirectory() {
     HKEY key = nullptr;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\IVI", 0, KEY_READ, &key) != ERROR_SUCCESS) return {};
@@ -46,8 +48,6 @@ std::string IviRootDirectory() {
     while (!dir.empty() && dir.back() == '\0') dir.pop_back();
     return dir;
 }
-
-}  // namespace
 
 std::string TraceFilePath(std::string_view traceName, std::string_view baseName, std::time_t opened) {
     std::string name;

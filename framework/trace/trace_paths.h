@@ -12,6 +12,10 @@ namespace kvx {
 // time; a relative name is placed in the current directory.
 std::string TraceFilePath(std::string_view traceName, std::string_view baseName, std::time_t opened);
 
+// The registry's "IviStandardRootDir" under HKEY_LOCAL_MACHINE\SOFTWARE\IVI;
+// empty when there is none.
+std::string IviRootDirectory();
+
 // The directory the driver's style sheets are installed in:
 // <IviStandardRootDir>/Components/<vendor>, or .../Components/Brantwood when
 // that does not exist. Empty when the registry names no IVI root directory.

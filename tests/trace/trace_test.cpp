@@ -27,6 +27,18 @@ std::string Hex(HRESULT hr) {
     return text;
 }
 
+// Names `root` as the IVI root directory in the test's registry.
+bool SetIviRoot(const std::string& root) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\IVI", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
+        ERROR_SUCCESS)
+        return false;
+    LONG rc = RegSetValueExA(key, "IviStandardRootDir", 0, REG_SZ, reinterpret_cast<const BYTE*>(root.c_str()),
+                             static_cast<DWORD>(root.size() + 1));
+    RegCloseKey(key);
+    return rc == ERROR_SUCCESS;
+}
+
 // What a control character other than tab, LF and CR reads back as.
 std::string WithPictures(const std::string& s) {
     std::string out;
@@ -239,14 +251,7 @@ TEST_F(TraceTest, TheStyleSheetIsNamedByAFileUri) {
     fs::create_directories(vendorDir);
     { std::ofstream(vendorDir + "/trace.xslt") << "<x/>"; }
     { std::ofstream(dir_ + "/mine.xslt") << "<x/>"; }
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\IVI", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    const std::string root = dir_ + "/ivi root";
-    ASSERT_EQ(RegSetValueExA(key, "IviStandardRootDir", 0, REG_SZ, reinterpret_cast<const BYTE*>(root.c_str()),
-                             static_cast<DWORD>(root.size() + 1)),
-              ERROR_SUCCESS);
-    RegCloseKey(key);
+    ASSERT_TRUE(SetIviRoot(dir_ + "/ivi root"));
 
     struct Case {
         std::string transform;
@@ -266,6 +271,21 @@ TEST_F(TraceTest, TheStyleSheetIsNamedByAFileUri) {
         if (!c.href.empty()) expected.push_back("xml-stylesheet type=\"text/xsl\" href=\"" + c.href + "\"");
         EXPECT_EQ(doc.processingInstructions, expected) << c.transform;
     }
+}
+
+TEST_F(TraceTest, RegistrationInstallsTheStyleSheetThatLaterTracesName) {
+    const std::string root = dir_ + "/ivi";
+    ASSERT_TRUE(SetIviRoot(root));
+    auto* registerServer = KvxExport<HRESULT()>("DllRegisterServer");
+    ASSERT_NE(registerServer, nullptr);
+    ASSERT_EQ(registerServer(), S_OK);
+    const std::string installed = root + "/Components/Orvane Instruments Corporation/trace.xslt";
+    EXPECT_EQ(ReadFile(installed), ReadFile(std::string(KVX_SOURCE_DIR) + "/framework/trace/trace.xslt"));
+
+    ASSERT_EQ(Open(false, TraceSetup()), S_OK);
+    XmlDocument doc = CloseAndRead(TracePath());
+    ASSERT_EQ(doc.processingInstructions.size(), 1u);
+    EXPECT_NE(doc.processingInstructions[0].find("Orvane%20Instruments%20Corporation/trace.xslt"), std::string::npos);
 }
 
 // Records of calls on the driver object and on its channel instances, from
