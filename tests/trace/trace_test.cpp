@@ -4,7 +4,6 @@
 
 #include <fstream>
 #include <map>
-#include <regex>
 #include <thread>
 
 #include "framework/trace/tracer.h"
@@ -25,6 +24,17 @@ std::string Hex(HRESULT hr) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(hr));
     return text;
+}
+
+// The text with each run of digits as one "#": "12:3:45:678" gives "#:#:#:#".
+std::string Shape(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        bool digit = c >= '0' && c <= '9';
+        if (!digit) out += c;
+        else if (out.empty() || out.back() != '#') out += '#';
+    }
+    return out;
 }
 
 // Names `root` as the IVI root directory in the test's registry.
@@ -83,9 +93,9 @@ TEST_F(TraceTest, RecordsOfAGetAFailingCallAndAnInOutCall) {
     const XmlNode& get = *records[0];
     EXPECT_EQ(get.AttributeNames(), (std::vector<std::string>{"Name", "Interface", "StartTime", "Thread", "Timestamp"}));
     EXPECT_EQ(get.Attr("Interface"), "IIviComponentIdentity");
-    EXPECT_TRUE(std::regex_match(get.Attr("StartTime"), std::regex(R"(\d{1,2}:\d{1,2}:\d{1,2}:\d{1,3})")));
+    EXPECT_EQ(Shape(get.Attr("StartTime")), "#:#:#:#");
     EXPECT_EQ(get.Attr("Thread"), std::to_string(gettid()));
-    EXPECT_TRUE(std::regex_match(get.Attr("Timestamp"), std::regex(R"(\d+)")));
+    EXPECT_EQ(Shape(get.Attr("Timestamp")), "#");
     EXPECT_EQ(ChildNames(get), (std::vector<std::string>{"Parameter", "HRESULT", "Execution"}));
     const XmlNode& val = *get.children[0];
     EXPECT_EQ(val.attributes, (std::vector<std::pair<std::string, std::string>>{
@@ -204,9 +214,9 @@ TEST_F(TraceTest, FileNameAndLocationRules) {
     std::string written = DriverOf(driver_.Get())->CallTracer().FilePath();
     ASSERT_EQ(driver_->Close(), S_OK);
     EXPECT_EQ(fs::path(written).parent_path(), fs::path(dir_));
-    EXPECT_TRUE(std::regex_match(fs::path(written).filename().string(),
-                                 std::regex(R"(Kelvix_\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d\.xml)")))
-        << written;
+    const std::string file = fs::path(written).filename().string();  // Kelvix_2026-12-14_23-05-09.xml
+    EXPECT_EQ(Shape(file), "Kelvix_#-#-#_#-#-#.xml") << written;
+    EXPECT_EQ(file.size(), 30u) << written;
     EXPECT_TRUE(ParseXmlFile(written).root);
 
     // A file that cannot be created fails Initialize with the system error.
