@@ -29,6 +29,7 @@ protected:
     Kelvix() : KelvixAreas(static_cast<CKelvixDriver&>(*this)) { BindAreas(*this); }
     HRESULT CallOwnReset() noexcept override;
     RepCapFactory InstanceFactory() const noexcept override { return &CreateRepCapInstance; }
+    std::string_view StyleSheetVendor() const noexcept override;
 };
 
 // Class factory entry for the driver class (plain or aggregated).

@@ -20,6 +20,7 @@
 
 #include "KelvixMeta.h"
 #include "com/registration_resources.h"
+#include "framework/trace/trace_stylesheet.h"
 
 namespace kvx::com {
 namespace {
@@ -212,7 +213,11 @@ HRESULT RegisterModule(RegistrationScope scope) noexcept {
         if (const LONG rc = RegisterAppId(root.get(), ids); rc != ERROR_SUCCESS) return FromWin32(rc);
         for (const gen::CoclassInfo& c : gen::Coclasses())
             if (const LONG rc = RegisterClass(root.get(), c, ids, path); rc != ERROR_SUCCESS) return FromWin32(rc);
-        return RegisterTypeLibrary(scope, path);
+        if (const HRESULT hr = RegisterTypeLibrary(scope, path); FAILED(hr)) return hr;
+        // Traces written from now on name the style sheet; failing to install
+        // it leaves them without one and does not fail the registration.
+        InstallTraceStyleSheet(ModuleVersionInfo().companyName);
+        return S_OK;
     });
 }
 

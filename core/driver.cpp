@@ -73,9 +73,16 @@ HRESULT CDriver::InitializeSteps(BSTR resourceName, VARIANT_BOOL idQuery, VARIAN
     if (FAILED(hr)) return hr;
     if (options_.options.interchangeCheck)
         return reporter_.UnknownOptionValue("True", "Interchange checking is not supported by the driver.");
-    // Tracing starts here once the call tracer exists.
+    hr = tracer_.Start(kIdentifier, StyleSheetVendor());
+    if (FAILED(hr)) return hr;
+    // A trace opened for a session that then fails to open ends here complete.
+    hr = OpenSession();
+    if (FAILED(hr)) tracer_.RequestClose();
+    return hr;
+}
 
-    hr = OpenIoHook();
+HRESULT CDriver::OpenSession() {
+    HRESULT hr = OpenIoHook();
     if (FAILED(hr)) return hr;
     initialized_ = true;
 
@@ -207,6 +214,7 @@ HRESULT CDriver::CloseSession() noexcept {
     initialized_ = false;
     HRESULT hr = SessionEndHook();
     repCaps_.Release();
+    tracer_.RequestClose();
     return hr;
 }
 

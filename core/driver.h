@@ -21,6 +21,7 @@
 #include "framework/kelvix_error_reporter.h"
 #include "framework/options.h"
 #include "framework/repcap/name_resolution.h"
+#include "framework/trace/tracer.h"
 #include "kvxhw.h"
 
 namespace kvx {
@@ -88,6 +89,9 @@ public:
     bool SimulateFlag() const noexcept override { return options_.options.simulate; }
     bool RangeCheckFlag() const noexcept override { return options_.options.rangeCheck; }
     IErrorReporter& Reporter() noexcept override { return reporter_; }
+    // Only while the trace is active, so that untraced calls skip the trace scope.
+    CTracer* Tracer() noexcept override { return tracer_.Active() ? &tracer_ : nullptr; }
+    const CTracer& CallTracer() const noexcept { return tracer_; }
     bool IsInitializedUnder(const CNode*) const noexcept override { return Initialized(); }
     HRESULT PollInstrumentErrors() noexcept override;
 
@@ -111,6 +115,8 @@ protected:
     virtual void ClearDriverCaches() noexcept {}
     // IIviDriverUtility::Reset through this object's own COM entry.
     virtual HRESULT CallOwnReset() noexcept = 0;
+    // The company name of the module, naming the directory of its trace style sheets.
+    virtual std::string_view StyleSheetVendor() const noexcept { return {}; }
     // Makes the repeated-capability instances of this driver class.
     virtual RepCapFactory InstanceFactory() const noexcept = 0;
     // The repeated-capability instances of the open session, kind by kind.
@@ -119,6 +125,7 @@ protected:
 private:
     HRESULT InitializeSteps(BSTR resourceName, VARIANT_BOOL idQuery, VARIANT_BOOL reset, BSTR optionString);
     HRESULT ResolveResource(BSTR resourceName, BSTR optionString);
+    HRESULT OpenSession();
     HRESULT CloseLibrarySession() noexcept;
 
     CKelvixErrorReporter reporter_;
@@ -128,6 +135,7 @@ private:
     bool idQuery_ = false;
     bool reset_ = false;
     OptionState options_;
+    CTracer tracer_{options_.trace};  // reads and keeps its state in options_.trace
     OperationOptions initialOptions_;
     std::string optionString_;
     std::string logicalName_;

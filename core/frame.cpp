@@ -33,10 +33,13 @@ HRESULT CFrame::InvalidValueInt(const char* param, std::int64_t value) noexcept 
     return context_->Reporter().InvalidValueInt(desc_.methodName, param, value, "%d");
 }
 
-// The call tracer arrives with the tracing work; until then no root has one
-// and Tracing() keeps these from being called.
-void CFrame::OpenTrace(const CMemberInfo&, void* const*) noexcept {}
-void CFrame::CloseTrace(HRESULT) noexcept {}
+// A root answers a tracer only while its trace is active, so an untraced call
+// never gets here.
+void CFrame::OpenTrace(const CMemberInfo& member, void* const* args) noexcept {
+    if (root_ == nullptr) return;
+    trace_.Open(root_->Tracer(), member.desc.interfaceName, member.desc.methodName, member.params,
+                member.paramCount, args);
+}
 
 HRESULT SimulatedEmptyText(BSTR* val) noexcept {
     *val = SysAllocString(u"");

@@ -5,7 +5,7 @@
 //   CFrame frame(obj, descriptor);       lock, push the call context
 //   frame.Admit(callableBeforeInit)      initialisation test, clear error info
 //   frame.NullPointer("Param")           refuse a null pointer argument
-//   frame.OpenTrace / CloseTrace         trace scope (nothing without a tracer)
+//   frame.OpenTrace / CloseTrace         trace scope (nothing unless tracing is active)
 //   frame.Simulating(), Store()          the simulated path
 //   ~CFrame                              pop the call context, unlock
 //
@@ -20,18 +20,10 @@
 
 #include "core/node.h"
 #include "framework/call_context.h"
+#include "framework/trace/method_trace.h"
+#include "framework/trace/trace_param.h"
 
 namespace kvx::com {
-
-enum class ParamDir : std::uint8_t { In = 0, Out = 1, InOut = 2 };
-
-// One parameter as the trace records it: [in] arrays are named "*Name", the
-// [out,retval] parameter "val"; enumerations are traced as VT_I4.
-struct CParamInfo {
-    const char* name;
-    ParamDir direction;
-    VARTYPE vt;  // VT_ARRAY | element type for arrays
-};
 
 // Constant per member, built at compile time.
 struct CMemberInfo {
@@ -65,7 +57,7 @@ public:
     // scalar or the pointer the caller passed.
     bool Tracing() const noexcept { return root_ != nullptr && root_->Tracer() != nullptr; }
     void OpenTrace(const CMemberInfo& member, void* const* args) noexcept;
-    void CloseTrace(HRESULT result) noexcept;
+    void CloseTrace(HRESULT result) noexcept { trace_.Close(result); }
 
 private:
     CNode& obj_;
@@ -73,6 +65,7 @@ private:
     CNode* root_;     // root driver object held for this call, or null
     CNode* context_;  // whose lock order and call-context stack this call uses
     bool pushed_;
+    CMethodTrace trace_;
 };
 
 // ---- the simulated path ---------------------------------------------------

@@ -7,8 +7,9 @@ packages=(
   build-essential g++ cmake ninja-build python3
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  libpugixml-dev libcli11-dev
+  libpugixml-dev libcli11-dev libexpat1-dev
   pkg-config python3-numpy python3-pytest python3-pip
+  xsltproc chromium
   stress-ng
 )
 

@@ -377,8 +377,10 @@ const KVXTYPELIBDESC& TypeLibDescriptor() noexcept;
         o.append(self.frame_entry(m, "kInfo.desc", r.preinit))
         if m.params:
             addrs = ", ".join(p.name if (p.direction != "in" or p.array) else f"&{p.name}" for p in m.params)
-            o.append(f"        if (frame.Tracing()) {{\n            void* args[] = {{{addrs}}};\n"
-                     "            frame.OpenTrace(kInfo, args);\n        }\n")
+            # The trace scope reads the arguments again when it closes, so
+            # the array lives as long as the call.
+            o.append(f"        void* args[] = {{{addrs}}};\n"
+                     "        if (frame.Tracing()) frame.OpenTrace(kInfo, args);\n")
         else:
             o.append("        if (frame.Tracing()) frame.OpenTrace(kInfo, nullptr);\n")
         call_args = ", ".join(p.name for p in m.params)
@@ -418,9 +420,8 @@ const KVXTYPELIBDESC& TypeLibDescriptor() noexcept;
             o.append(f"            case {value}: info = &{self.info_name(t, tm)}; break;\n")
         o.append("            default: return E_INVALIDARG;\n        }\n")
         o.append(self.frame_entry(m, "info->desc", preinit))
-        o.append("        if (frame.Tracing()) {\n            SAFEARRAY* none = nullptr;\n")
-        o.append(f"            switch ({param}) {{\n")
         own = {p.name: p for p in m.params}
+        per_case = []
         for value, t, tm in cases:
             args = []
             for tp in tm.params:
@@ -429,8 +430,16 @@ const KVXTYPELIBDESC& TypeLibDescriptor() noexcept;
                     args.append("&none")
                 else:
                     args.append(mine.name if (mine.direction != "in" or mine.array) else f"&{mine.name}")
-            o.append(f"                case {value}: {{\n                    void* args[] = {{{', '.join(args)}}};\n"
-                     f"                    frame.OpenTrace(*info, args);\n                    break;\n                }}\n")
+            per_case.append((value, args))
+        # The trace scope reads the arguments again when it closes, so they
+        # live as long as the call.
+        if any("&none" in args for _v, args in per_case):
+            o.append("        SAFEARRAY* none = nullptr;\n")
+        o.append(f"        void* args[{max(1, max(len(a) for _v, a in per_case))}] = {{}};\n")
+        o.append(f"        if (frame.Tracing()) {{\n            switch ({param}) {{\n")
+        for value, args in per_case:
+            assigns = " ".join(f"args[{k}] = {a};" for k, a in enumerate(args))
+            o.append(f"                case {value}: {assigns} frame.OpenTrace(*info, args); break;\n")
         o.append("                default: break;\n            }\n        }\n")
         call_args = ", ".join(p.name for p in m.params)
         o.append(f"        hr = kvx::com::Guarded([&]() -> HRESULT {{ return static_cast<T*>(this)->{itf.name}_{m.cxx_name}({call_args}); }});\n")

@@ -1,14 +1,18 @@
 // The entry frame's cost: a simulated property get through the COM interface
-// and a call refused before initialisation, against the floor of one bare
+// (untraced and traced) and a call refused before initialisation, against the floor of one bare
 // std::recursive_mutex lock/unlock pair. The "allocs" counter is the number of
 // operator new calls per iteration.
 #include <benchmark/benchmark.h>
 #include <kvxcom/comptr.hpp>
 
+#include <unistd.h>
+
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <new>
+#include <string>
 
 #include "Kelvix.h"
 
@@ -34,11 +38,11 @@ namespace {
 using kvx::com::BStr;
 using kvx::com::ComPtr;
 
-ComPtr<IIviDriver> NewDriver(bool simulated) {
+ComPtr<IIviDriver> NewDriver(bool simulated, const char* options = "Simulate=true") {
     ComPtr<IIviDriver> d;
     CoCreateInstance(CLSID_Kelvix, nullptr, CLSCTX_INPROC_SERVER, IID_IIviDriver, reinterpret_cast<void**>(d.GetAddressOf()));
     if (d && simulated) {
-        BStr res = BStr::FromUtf8("Bench"), opt = BStr::FromUtf8("Simulate=true");
+        BStr res = BStr::FromUtf8("Bench"), opt = BStr::FromUtf8(options);
         d->Initialize(res.Get(), VARIANT_FALSE, VARIANT_FALSE, opt.Get());
     }
     return d;
@@ -82,6 +86,34 @@ void BM_SimulatedPropertyGet(benchmark::State& state) {
     CoUninitialize();
 }
 BENCHMARK(BM_SimulatedPropertyGet);
+
+// The same get with tracing on: one Method record per call into a trace file
+// (saved at most once a minute), with no size limit to stop it.
+void BM_TracedSimulatedPropertyGet(benchmark::State& state) {
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    char dir[] = "/tmp/kvx-frame-bench-XXXXXX";
+    if (mkdtemp(dir) == nullptr) {
+        state.SkipWithError("no temporary directory");
+        return;
+    }
+    std::string options = std::string("Simulate=true, DriverSetup=Trace=true, TraceSizeMax=2000000000, TraceName=") +
+                          dir + "/bench";
+    ComPtr<IIviDriver> d = NewDriver(true, options.c_str());
+    ComPtr<IKelvixArm> arm = ArmOf(d);
+    arm->put_ArmCount(3);
+    LONG v = 0;
+    for (auto _ : state) {
+        if (arm->get_ArmCount(&v) != S_OK) state.SkipWithError("get_ArmCount failed");
+        benchmark::DoNotOptimize(v);
+    }
+    d->Close();
+    arm.Reset();
+    d.Reset();
+    std::remove((std::string(dir) + "/bench.xml").c_str());
+    rmdir(dir);
+    CoUninitialize();
+}
+BENCHMARK(BM_TracedSimulatedPropertyGet);
 
 void BM_RefusedCall(benchmark::State& state) {
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);

@@ -152,8 +152,8 @@ class InterfaceCodeTest(GeneratorTest):
                        "default: return E_INVALIDARG;",
                        'if (Buffer == nullptr) return frame.NullPointer("Buffer");',
                        # the trace sees the named member's parameters, without arrays
-                       "void* args[] = {&none, &none};",
-                       "void* args[] = {&none, val};")
+                       "case LampRoadOn: args[0] = &none; args[1] = &none; frame.OpenTrace(*info, args); break;",
+                       "case LampRoadOff: args[0] = &none; args[1] = val; frame.OpenTrace(*info, args); break;")
 
 
 class GeneratorErrorTest(GeneratorTest):
