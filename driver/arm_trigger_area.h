@@ -74,7 +74,8 @@ public:
     // (while simulating: every source off) and merged into the cache.
     HRESULT CurrentSources(SourceLayer layer, CSourcesState& out) noexcept;
     // Writes a whole record to the instrument (nothing while simulating). The
-    // caller updates the cache as its operation requires.
+    // caller updates the cache as its operation requires; a write that fails
+    // halfway has already marked the layer's cache unknown.
     HRESULT WriteSources(SourceLayer layer, const CSourcesState& state) noexcept;
     CSourcesStateCache& SourcesCache(SourceLayer layer) noexcept {
         return layer == SourceLayer::Arm ? armSourcesCache_ : triggerSourcesCache_;
