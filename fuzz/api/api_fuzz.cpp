@@ -542,8 +542,12 @@ void Program::Function(ViSession vi) {
             break;
         }
         case 14: {
-            // Requested scans: mostly a few, now and then any number.
-            const ViInt32 requested = in_.Pick(8) == 0 ? in_.Int() : in_.Pick(6);
+            // Requested scans: mostly a few, now and then any number up to
+            // 131072. A fetch holds room for every scan asked for (up to
+            // 16 GB for the largest counts), which is the caller's to
+            // decide and not a fault to report here.
+            ViInt32 requested = in_.Pick(8) == 0 ? in_.Int() : in_.Pick(6);
+            if (requested > 131072) requested %= 131073;
             const ViInt32 maxTime = in_.Pick(8) == 0 ? in_.Int() : in_.Pick(3);
             Array<double> sec(in_, 8), frac(in_, 8), samples(in_, 200);
             Scalar<ViInt32> actual(in_), val(in_);
