@@ -190,7 +190,7 @@ const std::vector<Operation>& Operations() {
         // Channels, their settings and the scan list.
         {"ConfigureChannels", [](ViSession vi) { return kvx_ConfigureChannels(vi, 3, kList125); }},
         {"ConfigureAppendScanList", [](ViSession vi) { return kvx_ConfigureAppendScanList(vi, 1, kList1); },
-         [](ViSession vi) { return kvx_ConfigureChannels(vi, 3, kList125 + 1); }},
+         [](ViSession vi) { return kvx_ConfigureChannels(vi, 2, kList125 + 1); }},
         {"Channel Enabled put", [](ViSession vi) { return SetBool(vi, "Channel2", KVX_ATTR_CHANNEL_ENABLED, 0); }},
         {"ConfigureChannelsConversions",
          [](ViSession vi) { return kvx_ConfigureChannelsConversions(vi, 2, kChannels, 3); }},
