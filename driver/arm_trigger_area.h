@@ -79,7 +79,8 @@ public:
     // (while simulating: every source off) and merged into the cache.
     HRESULT CurrentSources(SourceLayer layer, CSourcesState& out) noexcept;
     // Writes a whole record to the instrument (nothing while simulating). The
-    // caller updates the cache as its operation requires.
+    // caller updates the cache as its operation requires; a write that fails
+    // halfway has already marked the layer's cache unknown.
     HRESULT WriteSources(SourceLayer layer, const CSourcesState& state) noexcept;
     // The usual change of a record: the layer's current record, changed by
     // change(CSourcesState&), written whole; on success update(cache, record)

@@ -142,7 +142,12 @@ HRESULT CArmTriggerArea::WriteSources(SourceLayer layer, const CSourcesState& st
     DetectionMasks bus = state.triggerBus.Pack(), dio = state.digitalIO.Pack(), lan = state.lanEvents.Pack();
     ViStatus status = CallsOf(layer).set(SessionHandle(), bus.data(), dio.data(), lan.data(), 0,
                                          state.immediate ? 1 : 0, state.timerSource ? 1 : 0);
-    if (status == KVXHW_SUCCESS) status = kvxhw_set_alarm_enable(SessionHandle(), state.alarmEnabled ? 1 : 0);
+    if (status == KVXHW_SUCCESS) {
+        status = kvxhw_set_alarm_enable(SessionHandle(), state.alarmEnabled ? 1 : 0);
+        // The instrument already waits on the new sources but keeps its old
+        // alarm enable: neither record is what it holds, so the next use reads it.
+        if (status != KVXHW_SUCCESS) SourcesCache(layer).Invalidate();
+    }
     return ConvertStatus(status);
 }
 

@@ -7,7 +7,21 @@
 
 #include <kvxcom/comptr.hpp>
 
+#include <cstdint>
+
 namespace kvx {
+namespace {
+
+// The library line of a client's channel: the channel minus one, which the
+// library judges. A number whose line does not fit the library's 16 bits
+// must not wrap onto a real line (65537 is not line 0): it becomes -1,
+// which no line has.
+ViInt16 LibraryLine(LONG channel) noexcept {
+    const long long line = static_cast<long long>(channel) - 1;
+    return line < INT16_MIN || line > INT16_MAX ? static_cast<ViInt16>(-1) : static_cast<ViInt16>(line);
+}
+
+}  // namespace
 
 HRESULT CPortsArea::GetMask(ViStatus (*lib)(ViSession, ViInt32*), LONG* val) noexcept {
     ViInt32 mask = 0;
@@ -20,14 +34,14 @@ HRESULT CPortsArea::PutMask(ViStatus (*lib)(ViSession, ViInt32), LONG val) noexc
     return ConvertStatus(lib(SessionHandle(), val));
 }
 
-HRESULT CPortsArea::Pulse(ViStatus (*lib)(ViSession, ViInt32), LONG mask) noexcept {
+HRESULT CPortsArea::PulseLines(ViStatus (*lib)(ViSession, ViInt32), LONG mask) noexcept {
     if (Options().simulate) return S_OK;
     return ConvertStatus(lib(SessionHandle(), mask));
 }
 
 // ---- trigger bus -------------------------------------------------------------------------
 
-HRESULT CPortsArea::IKelvixTriggerBus_Pulse(LONG Channels) { return Pulse(kvxhw_set_vtb_pulse, Channels); }
+HRESULT CPortsArea::IKelvixTriggerBus_Pulse(LONG Channels) { return PulseLines(kvxhw_set_vtb_pulse, Channels); }
 HRESULT CPortsArea::IKelvixTriggerBus_get_InputState(LONG* val) { return GetMask(kvxhw_get_vtb_input, val); }
 HRESULT CPortsArea::IKelvixTriggerBus_get_OutputState(LONG* val) { return GetMask(kvxhw_get_vtb_output, val); }
 HRESULT CPortsArea::IKelvixTriggerBus_put_OutputState(LONG val) { return PutMask(kvxhw_set_vtb_output, val); }
@@ -55,7 +69,7 @@ HRESULT CPortsArea::IKelvixTriggerBus2_GetLanEventSourceState(LONG* ArmState, LO
 
 // ---- digital I/O port ------------------------------------------------------------------------
 
-HRESULT CPortsArea::IKelvixDigitalIO_Pulse(LONG Channels) { return Pulse(kvxhw_set_dio_pulse, Channels); }
+HRESULT CPortsArea::IKelvixDigitalIO_Pulse(LONG Channels) { return PulseLines(kvxhw_set_dio_pulse, Channels); }
 HRESULT CPortsArea::IKelvixDigitalIO_get_OutputEnabled(LONG* val) {
     return GetMask(kvxhw_get_dio_output_enable, val);
 }
@@ -98,7 +112,7 @@ HRESULT ReadLimitMasks(SAFEARRAY** masks, CPortsArea::LimitEventTable& table, LO
 
 }  // namespace
 
-// Channel is 1-based and passed on, minus one, unchecked. The live table is
+// Channel is 1-based and passed on, minus one, unchecked (LibraryLine). The live table is
 // the caller's entries padded with zeros; the simulated table takes the
 // caller's entries and keeps the rest of what it held.
 HRESULT CPortsArea::IKelvixDigitalIO_ConfigureChannelLimitEvents(LONG Channel, SAFEARRAY** LimitMasks) {
@@ -110,14 +124,14 @@ HRESULT CPortsArea::IKelvixDigitalIO_ConfigureChannelLimitEvents(LONG Channel, S
         std::copy_n(table.begin(), count, simulatedLimitEvents_.begin());
         return S_OK;
     }
-    return ConvertStatus(kvxhw_set_dio_limit_event(SessionHandle(), static_cast<ViInt16>(Channel - 1), table.data()));
+    return ConvertStatus(kvxhw_set_dio_limit_event(SessionHandle(), LibraryLine(Channel), table.data()));
 }
 
 HRESULT CPortsArea::IKelvixDigitalIO_QueryChannelLimitEvents(LONG Channel, SAFEARRAY** val) {
     LimitEventTable table{};
     HRESULT hr = S_OK;
     if (Options().simulate) table = simulatedLimitEvents_;
-    else hr = ConvertStatus(kvxhw_get_dio_limit_event(SessionHandle(), static_cast<ViInt16>(Channel - 1), table.data()));
+    else hr = ConvertStatus(kvxhw_get_dio_limit_event(SessionHandle(), LibraryLine(Channel), table.data()));
     if (FAILED(hr)) return hr;
     com::SafeArrayHolder result(SafeArrayCreateVector(VT_I2, 0, kLimitEventEntries));
     if (!result) return Reporter().OutOfMemory();

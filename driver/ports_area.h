@@ -48,7 +48,7 @@ private:
     HRESULT GetMask(ViStatus (*lib)(ViSession, ViInt32*), LONG* val) noexcept;
     HRESULT PutMask(ViStatus (*lib)(ViSession, ViInt32), LONG val) noexcept;
     // Pulses do nothing while simulating.
-    HRESULT Pulse(ViStatus (*lib)(ViSession, ViInt32), LONG mask) noexcept;
+    HRESULT PulseLines(ViStatus (*lib)(ViSession, ViInt32), LONG mask) noexcept;
 
     // Shared by the eight lines while simulating.
     LimitEventTable simulatedLimitEvents_{};

@@ -3,6 +3,7 @@
 // library indexes, and the simulated answers.
 #include "driver/selfcal_area.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +23,9 @@ namespace {
 constexpr ViStatus kWarmUpRefusal = KVXHW_ERROR_SELFCAL_WARMUP;
 // The buffer of a calibration file when the client names no size.
 constexpr LONG kDefaultFileBuffer = 1024;
+// A calibration file is a few kilobytes; a caller's larger BufferLength
+// would only have the driver allocate and clear up to 2 GB for nothing.
+constexpr LONG kMaxFileBuffer = 1 << 20;
 // What QueryStatus answers in simulation: nothing is running.
 constexpr LONG kSimulatedStatus = 100;
 
@@ -97,7 +101,7 @@ HRESULT CSelfCalArea::IKelvixSelfCalibration_get_Running(VARIANT_BOOL* val) {
 // refuses): there is no simulated calibration file.
 HRESULT CSelfCalArea::IKelvixSelfCalibration2_QueryCalibtationFile(LONG fileType, LONG bufferLength,
                                                                    BSTR* calibrationData) {
-    const LONG size = bufferLength > 0 ? bufferLength : kDefaultFileBuffer;
+    const LONG size = bufferLength <= 0 ? kDefaultFileBuffer : std::min(bufferLength, kMaxFileBuffer);
     // One byte beyond what the library may fill, so that a text filling the
     // whole buffer without a terminator still ends inside it.
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[static_cast<std::size_t>(size) + 1]);

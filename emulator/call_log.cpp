@@ -127,11 +127,11 @@ void CallLog::Clear() {
   total_ = 0;
 }
 
-void FaultTable::Set(const std::string& function, ViStatus status, int count) {
+void FaultTable::Set(const std::string& function, ViStatus status, int count, int skip) {
   if (count == 0) {
     faults_.erase(function);
   } else {
-    faults_[function] = Fault{status, count < 0 ? -1 : count};
+    faults_[function] = Fault{status, count < 0 ? -1 : count, skip < 0 ? 0 : skip};
   }
 }
 
@@ -139,6 +139,10 @@ bool FaultTable::Take(const char* function, ViStatus* status) {
   if (faults_.empty()) return false;
   auto it = faults_.find(std::string_view(function));
   if (it == faults_.end()) return false;
+  if (it->second.skip > 0) {
+    --it->second.skip;
+    return false;
+  }
   *status = it->second.status;
   if (it->second.remaining > 0 && --it->second.remaining == 0) faults_.erase(it);
   return true;

@@ -51,7 +51,8 @@ class CallLog {
 class FaultTable {
  public:
   // count > 0: that many calls; -1: until set again with 0; 0: remove.
-  void Set(const std::string& function, ViStatus status, int count);
+  // The first `skip` calls pass before the failing ones.
+  void Set(const std::string& function, ViStatus status, int count, int skip = 0);
   // The status to return for this call, consuming one use; false if none.
   bool Take(const char* function, ViStatus* status);
 
@@ -59,6 +60,7 @@ class FaultTable {
   struct Fault {
     ViStatus status;
     int remaining;  // -1 forever
+    int skip;       // calls still to pass before the first failure
   };
   std::map<std::string, Fault, std::less<>> faults_;
 };

@@ -43,10 +43,14 @@ ViStatus kvxhw_emu_set(const char* resource, const char* key, const char* value)
 }
 
 ViStatus kvxhw_emu_fail(const char* resource, const char* function, ViStatus status, int count) {
+  return kvxhw_emu_fail_after(resource, function, 0, status, count);
+}
+
+ViStatus kvxhw_emu_fail_after(const char* resource, const char* function, int skip, ViStatus status, int count) {
   if (function == nullptr || !IsLibraryFunction(function)) return KVXHW_ERROR_UNKNOWN_FUNCTION;
-  if (count < -1) return KVXHW_ERROR_INVALID_VALUE;
+  if (count < -1 || skip < 0) return KVXHW_ERROR_INVALID_VALUE;
   return WithInstrument(resource, KVXHW_ERROR_RESOURCE_NOT_FOUND, [&](Instrument& in) {
-    in.faults.Set(function, status, count);
+    in.faults.Set(function, status, count, skip);
     return KVXHW_SUCCESS;
   });
 }

@@ -23,6 +23,12 @@ KVXHW_API ViStatus kvxhw_emu_set(const char* resource, const char* key, const ch
  * and change nothing; count -1 keeps failing until called again with 0. */
 KVXHW_API ViStatus kvxhw_emu_fail(const char* resource, const char* function, ViStatus status, int count);
 
+/* As kvxhw_emu_fail, but the first `skip` calls of `function` (0 or more)
+ * pass untouched before the `count` failing ones, so that one call in the
+ * middle of an operation can be made to fail. */
+KVXHW_API ViStatus kvxhw_emu_fail_after(const char* resource, const char* function, int skip, ViStatus status,
+                                        int count);
+
 /* Calls of `function` ("*" for all) on that instrument since the log was
  * last cleared, failed and refused calls included. -1 for a bad argument. */
 KVXHW_API int kvxhw_emu_call_count(const char* resource, const char* function);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "framework/repcap/selector.h"
+#include "ivic/status.h"
 
 namespace kvx {
 
@@ -25,9 +26,8 @@ ViStatus ExpandSessionSelector(ViSession vi, ViConstString selector, bool allowR
             status = kSelectorTooLarge;
         }
     }
-    // The texts are string literals, so their data is terminated.
-    IviSession_SetError(vi, status, SelectorErrorText(status).data());
-    return status;
+    // A handle that names no session leaves the text in the thread's record.
+    return ivic::SessionError(vi, status, SelectorErrorText(status));
 }
 
 }  // namespace kvx

@@ -69,8 +69,18 @@ TEST_F(EmuTest, InjectedFailuresReturnTheStatusAndChangeNothing) {
   EXPECT_EQ(KVXHW_ERROR_ALLOC, kvxhw_init(rsrc(), 0, 0, &other));
   EXPECT_EQ(0u, other);
 
+  // One call in the middle: the first two pass, the third fails, then all pass.
+  ASSERT_EQ(0, kvxhw_emu_fail_after(rsrc(), "kvxhw_set_trigger_count", 2, kBoom, 1));
+  EXPECT_EQ(0, kvxhw_set_trigger_count(vi_, 8));
+  EXPECT_EQ(0, kvxhw_set_trigger_count(vi_, 9));
+  EXPECT_EQ(kBoom, kvxhw_set_trigger_count(vi_, 10));
+  EXPECT_EQ(0, kvxhw_set_trigger_count(vi_, 11));
+  ASSERT_EQ(0, kvxhw_get_trigger_count(vi_, &count));
+  EXPECT_EQ(11, count);
+
   EXPECT_EQ(KVXHW_ERROR_UNKNOWN_FUNCTION, kvxhw_emu_fail(rsrc(), "kvxhw_frobnicate", kBoom, 1));
   EXPECT_EQ(KVXHW_ERROR_INVALID_VALUE, kvxhw_emu_fail(rsrc(), "kvxhw_abort", kBoom, -2));
+  EXPECT_EQ(KVXHW_ERROR_INVALID_VALUE, kvxhw_emu_fail_after(rsrc(), "kvxhw_abort", -1, kBoom, 1));
   EXPECT_EQ(KVXHW_ERROR_RESOURCE_NOT_FOUND, kvxhw_emu_fail("nowhere", "kvxhw_abort", kBoom, 1));
 }
 

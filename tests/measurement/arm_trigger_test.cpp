@@ -182,7 +182,10 @@ TEST_F(ArmTriggerTest, QueryReleasesARepeatedArrayOnce) {
     SafeArrayDestroy(one);
 }
 
-TEST_F(ArmTriggerTest, AFailedReadOrWriteLeavesTheCacheAsItWas) {
+// A failed read leaves the cache unknown. A write that fails at the alarm
+// enable has already changed the sources: the cache is marked unknown too, so
+// the next read tells what the instrument holds.
+TEST_F(ArmTriggerTest, AFailedReadOrHalfWriteLeavesTheCacheUnknown) {
     OpenLive();
     auto arm = Get<IKelvixArm>();
     VARIANT_BOOL v = 5;
@@ -195,10 +198,11 @@ TEST_F(ArmTriggerTest, AFailedReadOrWriteLeavesTheCacheAsItWas) {
     EXPECT_EQ(v, T);
     Fail("kvxhw_set_alarm_enable", KVXHW_ERROR_INTERNAL);
     EXPECT_EQ(arm->put_Immediate(F), E_KELVIX_WRAPPED_DRIVER_ERROR);
+    EXPECT_FALSE(Driver().SourcesCache(SourceLayer::Arm).Valid());
     ClearLog();
     ASSERT_EQ(arm->get_Immediate(&v), S_OK);
-    EXPECT_EQ(v, T) << "the cache kept its value";
-    EXPECT_EQ(Calls("*"), 0);
+    EXPECT_EQ(v, F) << "the instrument took the record without the alarm enable";
+    EXPECT_EQ(Calls("kvxhw_get_arm_sourceEx"), 1);
 }
 
 // A failing source call is the last call made: the alarm enable is neither

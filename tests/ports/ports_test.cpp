@@ -175,6 +175,23 @@ TEST_F(PortsTest, LimitEventTableIsPaddedAndAddressedByLine) {
     EXPECT_EQ(Sent("kvxhw_get_dio_limit_event"), std::vector<std::string>{"2"});
 }
 
+// The library judges the line; a channel whose line does not fit its 16 bits
+// reaches it as -1 instead of wrapping onto a real line.
+TEST_F(PortsTest, LimitEventChannelsOutsideSixteenBitsNameNoLine) {
+    OpenLive();
+    auto masks = Masks({1});
+    SAFEARRAY* a = masks.Get();
+    for (LONG channel : {LONG{65537}, LONG{-2147483647 - 1}, LONG{2147483647}}) {
+        SCOPED_TRACE(channel);
+        ClearLog();
+        EXPECT_EQ(Get<IKelvixDigitalIO>()->ConfigureChannelLimitEvents(channel, &a), kWrapped);
+        EXPECT_EQ(Sent("kvxhw_set_dio_limit_event"), std::vector<std::string>{"-1 " + Table({1})});
+        com::SafeArrayHolder back;
+        EXPECT_EQ(Get<IKelvixDigitalIO>()->QueryChannelLimitEvents(channel, back.Out()), kWrapped);
+        EXPECT_EQ(Sent("kvxhw_get_dio_limit_event"), std::vector<std::string>{"-1"});
+    }
+}
+
 TEST_F(PortsTest, LimitMasksOfTheWrongShapeAreRefusedBeforeTheLibrary) {
     OpenLive();
     com::SafeArrayHolder longs(SafeArrayCreateVector(VT_I4, 0, 3));

@@ -150,11 +150,13 @@ TEST_F(SelfCalLiveTest, FailedChannelsAreReportedAsChannelNumbers) {
     EXPECT_EQ(kept, failed.Get()) << "a failure leaves the array alone";
 }
 
+// A size beyond 1 MiB is cut to it: no file comes near it, and a caller's
+// 2 GB would be allocated and cleared for nothing.
 TEST_F(SelfCalLiveTest, TheCalibrationFileBufferIsTheClientsSizeOr1024) {
     struct Case {
         LONG bufferLength;
         const char* sent;
-    } cases[] = {{0, "1 1024"}, {-3, "1 1024"}, {4000, "1 4000"}};
+    } cases[] = {{0, "1 1024"}, {-3, "1 1024"}, {4000, "1 4000"}, {2147483647, "1 1048576"}};
     for (const Case& c : cases) {
         ClearLog();
         BStr text;

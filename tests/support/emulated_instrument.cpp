@@ -32,6 +32,10 @@ void EmulatedInstrument::Fail(const char* function, ViStatus status, int count) 
     ASSERT_EQ(kvxhw_emu_fail(Resource(), function, status, count), 0) << function;
 }
 
+void EmulatedInstrument::FailAfter(const char* function, int skip, ViStatus status) const {
+    ASSERT_EQ(kvxhw_emu_fail_after(Resource(), function, skip, status, 1), 0) << function;
+}
+
 int EmulatedInstrument::Calls(const char* function) const { return kvxhw_emu_call_count(Resource(), function); }
 
 std::string EmulatedInstrument::Log() const {

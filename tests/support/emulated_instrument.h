@@ -28,6 +28,8 @@ public:
     void Emulate(const char* key, const std::string& value) const;
     // The next `count` calls of `function` fail with `status` and change nothing.
     void Fail(const char* function, ViStatus status = KVXHW_ERROR_INVALID_VALUE, int count = 1) const;
+    // Only the call of `function` after `skip` others fails, with `status`.
+    void FailAfter(const char* function, int skip, ViStatus status) const;
 
     // Calls of `function` ("*" for all) since the log was last cleared.
     int Calls(const char* function) const;
