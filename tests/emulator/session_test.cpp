@@ -188,8 +188,12 @@ TEST_F(EmuTest, ResetRestoresPowerOnSettings) {
 
 TEST(Exports, EveryLibraryFunctionIsExported) {
   // The driver links them by name; a missing one would only show at load.
-  void* lib = dlopen("libkvxhw.so", RTLD_NOW | RTLD_NOLOAD);
-  ASSERT_NE(nullptr, lib);
+  // The library as it was loaded, whatever its file is named (a versioned
+  // name, a build with other search paths).
+  Dl_info info{};
+  ASSERT_NE(0, dladdr(reinterpret_cast<void*>(&kvxhw_init), &info));
+  void* lib = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
+  ASSERT_NE(nullptr, lib) << info.dli_fname;
   const char* names[] = {
 #define KVXHW_NAME(n) #n,
 #include "kvxhw_names.inc"
