@@ -20,8 +20,9 @@
 //                                                      NameActualSize);  starts from the caller's array
 //   5. return f.Call<IInterface>([&](IInterface* p) { return p->Member(...); }, outputs...);
 //
-// Call finds the driver object of the session (session lock, COM on the
-// thread, global interface table), asks it for IInterface, runs the lambda
+// Call finds the driver object of the session (session lock, held to the end
+// of the frame; COM on the thread; global interface table), asks it for
+// IInterface, runs the lambda
 // and converts its HRESULT, moving the COM error description into the
 // session error. When the converted status is not negative it copies the
 // listed outputs in the order given (list them in C parameter order). The
@@ -69,6 +70,9 @@ namespace kvx::ivic {
 class Frame {
 public:
     explicit Frame(ViSession vi) noexcept : vi_(vi) {}
+    ~Frame() {
+        if (locked_) IviSession_Unlock(vi_, nullptr);
+    }
     Frame(const Frame&) = delete;
     Frame& operator=(const Frame&) = delete;
 
@@ -100,9 +104,13 @@ public:
 
     // Step 2 alone, for functions that walk several objects: the session's
     // driver object asked for Itf (or the failure that ended the call).
+    // The session stays locked from here to the end of the frame, so a
+    // function's calls and the copies of its outputs form one step that no
+    // other thread's call on the session interleaves with.
     template <class Itf>
     ViStatus Find(com::ComPtr<Itf>* itf) noexcept {
         if (failed()) return status_;
+        if (!locked_ && vi_ != 0) locked_ = IviSession_Lock(vi_, nullptr) == VI_SUCCESS;
         return FindInterface(vi_, itf);
     }
 
@@ -134,6 +142,7 @@ private:
 
     ViSession vi_;
     ViStatus status_ = VI_SUCCESS;
+    bool locked_ = false;
 };
 
 // A function that calls one member without arguments (Initiate, DisableAll,

@@ -5,7 +5,9 @@
 // machine gives two threads at all) and kvx_LockSession/kvx_UnlockSession
 // pairs (the session registry alone).
 //
-//   kvx_scaling_bench [SECONDS_PER_RUN]     (default 1)
+//   kvx_scaling_bench [SECONDS_PER_RUN [FILTER]]   (default 1 second; FILTER
+//                                                  runs only the workloads whose
+//                                                  name contains it)
 #include <kvx.h>
 
 #include <atomic>
@@ -13,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -25,6 +28,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double g_seconds = 1.0;
+const char* g_filter = "";
 
 // A C session opened for the run; closed at the end.
 struct Session {
@@ -69,6 +73,7 @@ std::int64_t Run(const std::vector<ViSession>& sessions, int threads, const Work
 
 void Report(const char* name, const std::vector<ViSession>& one, const std::vector<ViSession>& two,
             const Work& work) {
+    if (std::strstr(name, g_filter) == nullptr) return;
     const std::int64_t single = Run(one, 1, work);
     const std::int64_t pair = Run(two, 2, work);
     std::printf("%-44s %12.0f/s one thread %12.0f/s two threads  ratio %.2f\n", name,
@@ -93,6 +98,7 @@ std::int64_t Compute(ViSession) {
 int main(int argc, char** argv) {
     if (argc > 1) g_seconds = std::atof(argv[1]);
     if (!(g_seconds > 0)) g_seconds = 1.0;
+    if (argc > 2) g_filter = argv[2];
     Session a("ScalingA", true), b("ScalingB", true);
     const std::vector<ViSession> one{a.vi}, own{a.vi, b.vi}, shared{a.vi};
 
@@ -116,7 +122,7 @@ int main(int argc, char** argv) {
     });
 
     std::printf("simulated, both threads on one session\n");
-    Report("attribute read (trigger timer interval)", one, shared, [](ViSession vi) {
+    Report("attribute read on one session", one, shared, [](ViSession vi) {
         ViReal64 v = 0;
         kvx_GetAttributeViReal64(vi, "", KVX_ATTR_TRIGGER_TIMER_INTERVAL, &v);
         return std::int64_t{1};

@@ -64,6 +64,29 @@ TEST_F(LockedSession, LockSerialisesThreads) {
     EXPECT_EQ(counter, long{kThreads} * kRounds);
 }
 
+// Two threads that take the lock again as soon as they release it both get
+// turns: both go on until each has held the lock many times, which never
+// ends if a waiting thread can be passed over for good.
+TEST_F(LockedSession, ThreadsTakingTheLockWithoutPauseBothGetTurns) {
+    constexpr long kTurns = 200;
+    std::atomic<long> held[2] = {0, 0};
+    long counter = 0;
+    const auto run = [&](int me) {
+        while (held[0].load(std::memory_order_relaxed) < kTurns || held[1].load(std::memory_order_relaxed) < kTurns) {
+            ASSERT_EQ(IviSession_Lock(vi, nullptr), VI_SUCCESS);
+            ++counter;
+            held[me].fetch_add(1, std::memory_order_relaxed);
+            ASSERT_EQ(IviSession_Unlock(vi, nullptr), VI_SUCCESS);
+        }
+    };
+    std::thread a(run, 0), b(run, 1);
+    a.join();
+    b.join();
+    EXPECT_EQ(counter, held[0].load() + held[1].load());
+    EXPECT_GE(held[0].load(), kTurns);
+    EXPECT_GE(held[1].load(), kTurns);
+}
+
 TEST_F(LockedSession, OnlyTheOwnerCanUnlock) {
     ASSERT_EQ(IviSession_Lock(vi, nullptr), VI_SUCCESS);
     auto other = std::async(std::launch::async, [&] { return IviSession_Unlock(vi, nullptr); });

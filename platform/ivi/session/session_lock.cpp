@@ -2,11 +2,8 @@
 
 #include <pthread.h>
 
-#include <thread>
+#include <chrono>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#endif
 
 namespace kvx::ivi {
 
@@ -17,20 +14,6 @@ namespace kvx::ivi {
 // other: a releasing thread always learns of a sleeper or a retirement, and
 // a thread that wins the lock always learns of a retirement that could not
 // see it.
-
-namespace {
-
-constexpr int kSpins = 200;
-
-void pause() noexcept {
-#if defined(__x86_64__) || defined(__i386__)
-    _mm_pause();
-#else
-    std::this_thread::yield();
-#endif
-}
-
-}  // namespace
 
 std::uintptr_t SessionLock::self() noexcept {
     static_assert(sizeof(pthread_t) <= sizeof(std::uintptr_t));
@@ -46,7 +29,8 @@ void SessionLock::wake_all() {
 
 void SessionLock::start(ViSession vi) {
     std::lock_guard guard(mutex_);
-    flags_.fetch_and(~kRetiring);
+    flags_.fetch_and(~(kRetiring | kHandoff));
+    handoff_to_ = 0;
     session_.store(vi, std::memory_order_release);
 }
 
@@ -60,16 +44,10 @@ SessionLock::Result SessionLock::lock(ViSession vi) {
         ++depth_;
         return Result::ok;
     }
-    // A lock held for a moment (the C layer holds it only to find the
-    // driver) is waited for by spinning: sleeping at every handover between
-    // two threads that call one session in turn would make each call cost a
-    // wake-up.
-    for (int spin = 0;; ++spin) {
-        std::uintptr_t expected = 0;
-        if (owner_.load(std::memory_order_relaxed) == 0 && owner_.compare_exchange_strong(expected, me)) break;
-        if (spin == kSpins) return lock_slow(vi, me);
-        pause();
-    }
+    // One try, and no spinning: a thread that spun until the holder's next
+    // gap between two calls would take the lock at every call.
+    std::uintptr_t expected = 0;
+    if ((flags_.load() & kHandoff) != 0 || !owner_.compare_exchange_strong(expected, me)) return lock_slow(vi, me);
     if ((flags_.load() & kRetiring) != 0 || session_.load() != vi) {
         // Won for a session that is going or gone: give it back.
         owner_.store(0);
@@ -83,21 +61,51 @@ SessionLock::Result SessionLock::lock(ViSession vi) {
 SessionLock::Result SessionLock::lock_slow(ViSession vi, std::uintptr_t me) {
     std::unique_lock guard(mutex_);
     if (waiting_++ == 0) flags_.fetch_or(kWaiting);
+    const auto since = std::chrono::steady_clock::now();
+    // Only the waiter a handoff is for may take the lock while it is due.
+    const auto take = [&] {
+        if ((flags_.load() & kHandoff) != 0 && handoff_to_ != me) return false;
+        std::uintptr_t expected = 0;
+        return owner_.compare_exchange_strong(expected, me);
+    };
     Result result;
     for (;;) {
         if (session_.load() != vi || (flags_.load() & kRetiring) != 0) {
             result = Result::invalid;
             break;
         }
-        std::uintptr_t expected = 0;
-        if (owner_.compare_exchange_strong(expected, me)) {
-            depth_ = 1;
+        if (take()) {
             result = Result::ok;
             break;
         }
+        // Looked: the next release wakes the sleepers again. A release that
+        // saw kWoken still set and did not wake has cleared owner_ before
+        // this, so the second try sees the lock free.
+        flags_.fetch_and(~kWoken);
+        if (take()) {
+            result = Result::ok;
+            break;
+        }
+        if ((flags_.load() & kHandoff) == 0 && std::chrono::steady_clock::now() - since >=
+                                                   std::chrono::nanoseconds(kHandoffAfterNs)) {
+            handoff_to_ = me;
+            flags_.fetch_or(kHandoff);
+        }
         changed_.wait(guard);
     }
-    if (--waiting_ == 0) flags_.fetch_and(~kWaiting);
+    if (result == Result::ok) {
+        depth_ = 1;
+        if (handoff_to_ == me) {
+            handoff_to_ = 0;
+            flags_.fetch_and(~kHandoff);
+        }
+    } else if (handoff_to_ == me) {
+        // Leaving without the lock: the handoff goes with this waiter.
+        handoff_to_ = 0;
+        flags_.fetch_and(~kHandoff);
+        changed_.notify_all();
+    }
+    if (--waiting_ == 0) flags_.fetch_and(~(kWaiting | kWoken));
     return result;
 }
 
@@ -107,7 +115,13 @@ SessionLock::Result SessionLock::unlock(ViSession vi) {
     if (owner_.load(std::memory_order_relaxed) != self()) return Result::not_owner;
     if (--depth_ == 0) {
         owner_.store(0);
-        if (flags_.load() != 0) wake_all();
+        // Sleepers are woken once per look: while one woken sleeper has not
+        // looked yet, further releases leave them be. A retirement or a due
+        // handoff is woken at every release.
+        const unsigned f = flags_.load();
+        if ((f & (kRetiring | kHandoff)) != 0 ||
+            ((f & kWaiting) != 0 && (f & kWoken) == 0 && (flags_.fetch_or(kWoken) & kWoken) == 0))
+            wake_all();
     }
     return Result::ok;
 }

@@ -9,11 +9,21 @@
 // be retired when the session goes away so that waiting threads give up
 // instead of waiting forever.
 //
-// Every C call of the driver takes and releases this lock once, so taking a
-// free lock and releasing one that nobody waits for are a single atomic
-// operation each; the mutex and condition variable are only used by threads
-// that have to wait, by the releases that must wake them, and by the changes
-// of session.
+// Every C call of the driver holds this lock for the call, so taking a free
+// lock and releasing one that nobody waits for are a single atomic operation
+// each; the mutex and condition variable are only used by threads that have
+// to wait, by the releases that must wake them, and by the changes of
+// session.
+//
+// Threads that share a session hand it over in turns, not at every call: a
+// thread that finds the lock taken sleeps at once, and the holder, once it
+// has woken a sleeper, goes on calling without waking another until that
+// sleeper has looked and gone back to sleep. A caller that has waited longer
+// than kHandoffAfter makes the lock its own at the next release, so no thread
+// waits for long behind one that calls without a pause. Passing the lock at
+// every call instead would move the session's whole state between
+// processors each time, and two threads would do fewer calls together than
+// one alone.
 #pragma once
 
 #include <atomic>
@@ -51,6 +61,10 @@ private:
 
     static constexpr unsigned kWaiting = 1;   // some thread sleeps in lock_slow
     static constexpr unsigned kRetiring = 2;  // retire() has begun
+    static constexpr unsigned kWoken = 4;     // a sleeper was woken and has not looked yet
+    static constexpr unsigned kHandoff = 8;   // the next release goes to handoff_to_
+    // How long a waiter lets threads that do not wait take the lock before it.
+    static constexpr long long kHandoffAfterNs = 500'000;
 
     // Changed under mutex_ only.
     std::atomic<ViSession> session_{0};
@@ -61,6 +75,7 @@ private:
     std::atomic<unsigned> flags_{0};
     unsigned depth_ = 0;    // touched by the holder only
     unsigned waiting_ = 0;  // threads in lock_slow; guarded by mutex_
+    std::uintptr_t handoff_to_ = 0;  // the waiter kHandoff serves; guarded by mutex_
     std::mutex mutex_;
     std::condition_variable changed_;
 };
