@@ -1,5 +1,6 @@
 #include "core/node.h"
 
+#include <mutex>
 #include <new>
 
 namespace kvx {
@@ -12,7 +13,6 @@ CNode::CNode() {
 
 HRESULT CNode::GetCurrentCallContext(const CMethodDescriptor** out) {
     if (out == nullptr) return E_POINTER;
-    std::lock_guard<std::mutex> guard(contextLock_);
     if (contexts_.empty()) {
         *out = nullptr;
         return E_FAIL;
@@ -22,7 +22,6 @@ HRESULT CNode::GetCurrentCallContext(const CMethodDescriptor** out) {
 }
 
 bool CNode::PushCallContext(const CMethodDescriptor* d) noexcept {
-    std::lock_guard<std::mutex> guard(contextLock_);
     try {
         contexts_.push_back(d);
     } catch (const std::bad_alloc&) {
@@ -32,7 +31,6 @@ bool CNode::PushCallContext(const CMethodDescriptor* d) noexcept {
 }
 
 void CNode::PopCallContext() noexcept {
-    std::lock_guard<std::mutex> guard(contextLock_);
     if (!contexts_.empty()) contexts_.pop_back();
 }
 
@@ -42,7 +40,7 @@ void CNode::InvalidateAll() noexcept {
 }
 
 std::size_t CNode::CallDepth() const noexcept {
-    std::lock_guard<std::mutex> guard(contextLock_);
+    std::lock_guard<CObjectLock> guard(const_cast<CObjectLock&>(lock_));
     return contexts_.size();
 }
 

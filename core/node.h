@@ -87,7 +87,10 @@ protected:
 private:
     CObjectLock lock_;
     CSimulatedValueStore store_;
-    mutable std::mutex contextLock_;
+    // The call-context stack. A frame pushes and pops it while holding this
+    // node's object lock, and it is read only by code running in such a
+    // frame (the error reporter of the call) on the thread holding the lock,
+    // so the object lock is its lock.
     std::vector<const CMethodDescriptor*> contexts_;
 };
 

@@ -3,9 +3,14 @@
 // "<interface>.<property>" ("IKelvixArm.ArmCount"). Entries are created on
 // first use and owned by the store. Lookups take a string_view and allocate
 // nothing once the entry exists, because the entry frame looks a value up on
-// every simulated property call. Not locked: its object's lock guards it.
+// every simulated property call. The callers' keys are literals, so each
+// call site passes the same characters at the same address every time: a
+// small table by that address remembers the entry last found for it, and a
+// look-up whose address is remembered compares the key instead of hashing
+// it. Not locked: its object's lock guards it.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <new>
@@ -64,7 +69,20 @@ private:
         using is_transparent = void;
         std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
     };
-    std::unordered_map<std::string, Slot, KeyHash, std::equal_to<>> entries_;
+    using Map = std::unordered_map<std::string, Slot, KeyHash, std::equal_to<>>;
+
+    // The element found for key, through the table of recent addresses.
+    Map::value_type* Lookup(std::string_view key) const noexcept;
+
+    static constexpr std::size_t kRecent = 32;
+    static std::size_t RecentIndex(const char* p) noexcept {
+        return (reinterpret_cast<std::uintptr_t>(p) >> 3) % kRecent;
+    }
+
+    Map entries_;
+    // Elements of entries_ (which never move while they exist) by the
+    // address of the key last used to find them; emptied by Clear.
+    mutable Map::value_type* recent_[kRecent] = {};
 };
 
 }  // namespace kvx

@@ -16,8 +16,6 @@ constexpr ViStatus kWrongType = KVX_ERROR_INVALID_TYPE;
 constexpr ViStatus kReadOnly = KVX_ERROR_ATTRIBUTE_NOT_WRITABLE;
 constexpr ViStatus kWriteOnly = KVX_ERROR_ATTRIBUTE_NOT_READABLE;
 
-bool LessById(const CIviCAttributeMap::Entry& e, ViAttr id) noexcept { return e.first < id; }
-
 }  // namespace
 
 AttributeType TypeOf(const CIviCAttribute& a) noexcept {
@@ -26,11 +24,18 @@ AttributeType TypeOf(const CIviCAttribute& a) noexcept {
 
 CIviCAttributeMap::CIviCAttributeMap(std::vector<Entry> entries) : entries_(std::move(entries)) {
     std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.first < b.first; });
-}
-
-const CIviCAttribute* CIviCAttributeMap::Find(ViAttr id) const noexcept {
-    const auto it = std::lower_bound(entries_.begin(), entries_.end(), id, LessById);
-    return it != entries_.end() && it->first == id ? &it->second : nullptr;
+    if (entries_.empty()) return;
+    firstPage_ = entries_.front().first >> kPageBits;
+    pages_.assign((entries_.back().first >> kPageBits) - firstPage_ + 1, 0);
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        const ViAttr id = entries_[i].first;
+        std::uint32_t& page = pages_[(id >> kPageBits) - firstPage_];
+        if (page == 0) {
+            slots_.resize(slots_.size() + kPageSize, 0);
+            page = static_cast<std::uint32_t>(slots_.size() / kPageSize);
+        }
+        slots_[(std::size_t{page} - 1) * kPageSize + (id & (kPageSize - 1))] = static_cast<std::uint32_t>(i + 1);
+    }
 }
 
 const CIviCAttributeMap* CIviCAttributeManager::Map() noexcept {

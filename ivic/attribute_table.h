@@ -6,6 +6,8 @@
 
 #include <ivi/ivitypes.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -49,15 +51,29 @@ inline constexpr AttributeType kTypeOf<AttributeOps<ViSession>> = AttributeType:
 
 AttributeType TypeOf(const CIviCAttribute& a) noexcept;
 
-// Identifier to attribute, ordered by identifier for the look-up.
+// Identifier to attribute. The identifiers come in a few dense runs (the
+// inherent, class and instrument-specific ranges), so an identifier is
+// found by two indexings without a search: its high bits choose a page of
+// kPageSize slots, its low bits the slot, which holds the entry's position.
 class CIviCAttributeMap {
 public:
     using Entry = std::pair<ViAttr, CIviCAttribute>;
     explicit CIviCAttributeMap(std::vector<Entry> entries);
-    const CIviCAttribute* Find(ViAttr id) const noexcept;
+    const CIviCAttribute* Find(ViAttr id) const noexcept {
+        const ViAttr top = (id >> kPageBits) - firstPage_;
+        if (top >= pages_.size() || pages_[top] == 0) return nullptr;
+        const std::uint32_t slot = slots_[(std::size_t{pages_[top]} - 1) * kPageSize + (id & (kPageSize - 1))];
+        return slot != 0 ? &entries_[slot - 1u].second : nullptr;
+    }
 
 private:
+    static constexpr unsigned kPageBits = 8;
+    static constexpr ViAttr kPageSize = ViAttr{1} << kPageBits;
+
     std::vector<Entry> entries_;
+    ViAttr firstPage_ = 0;               // high bits of the lowest identifier
+    std::vector<std::uint32_t> pages_;   // per high bits from firstPage_: page number + 1, or 0
+    std::vector<std::uint32_t> slots_;   // kPageSize per page: entry position + 1, or 0
 };
 
 // Every attribute of the driver, in identifier order (attribute_entries.cpp).

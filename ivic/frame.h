@@ -97,9 +97,16 @@ public:
     // Steps 2 to 6; see the top of this file.
     template <class Itf, class Fn, class... Outs>
     ViStatus Call(Fn&& fn, Outs&... outs) noexcept {
-        com::ComPtr<Itf> itf;
-        if (const ViStatus st = Find(&itf); st != VI_SUCCESS) return st;
-        return Invoke(itf.Get(), fn, outs...);
+        if (failed()) return status_;
+        if (!Lock()) {
+            com::ComPtr<Itf> none;  // the look-up tells why the session cannot be locked
+            return FindInterface(vi_, &none);
+        }
+        Itf* itf = nullptr;
+        if (const ViStatus st = FindInterfaceLocked(vi_, com::IidOf<Itf>(), reinterpret_cast<void**>(&itf));
+            st != VI_SUCCESS)
+            return st;
+        return Invoke(itf, fn, outs...);
     }
 
     // Step 2 alone, for functions that walk several objects: the session's
@@ -110,7 +117,7 @@ public:
     template <class Itf>
     ViStatus Find(com::ComPtr<Itf>* itf) noexcept {
         if (failed()) return status_;
-        if (!locked_ && vi_ != 0) locked_ = IviSession_Lock(vi_, nullptr) == VI_SUCCESS;
+        Lock();
         return FindInterface(vi_, itf);
     }
 
@@ -128,6 +135,10 @@ public:
     }
 
 private:
+    bool Lock() noexcept {
+        if (!locked_ && vi_ != 0) locked_ = IviSession_Lock(vi_, nullptr) == VI_SUCCESS;
+        return locked_;
+    }
     static ViStatus Keep(ViStatus first, ViStatus next) noexcept { return first != VI_SUCCESS ? first : next; }
 
     // An output that can fail its copy describes the failure, when it is the

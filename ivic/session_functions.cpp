@@ -1,10 +1,13 @@
 // Session life cycle and the session utilities. A session is a handle of the
-// session registry whose data pointer holds the global-interface-table
-// cookie of its driver object.
+// session registry whose data pointer holds its link (driver_lookup.h): the
+// global-interface-table cookie of its driver object and the interfaces
+// found so far.
 #include <kvx.h>
 
 #include <ivi/ivisession.h>
 #include <kvxcom/comptr.hpp>
+
+#include <new>
 
 #include "Kelvix.h"
 #include "ivic/driver_lookup.h"
@@ -28,9 +31,12 @@ ViStatus Publish(IIviDriver* driver, ViSession* vi) noexcept {
     DWORD cookie = 0;
     if (FAILED(git->RegisterInterfaceInGlobal(driver, IID_IUnknown, &cookie)))
         return SessionError(*vi, IVI_ERROR_BASE, kRegisterText);
-    if (const ViStatus st = IviSession_SetDataPtr(*vi, CookieToData(cookie)); st != VI_SUCCESS) {
+    auto* link = new (std::nothrow) SessionLink(cookie);
+    const ViStatus st = link == nullptr ? IVI_ERROR_OUT_OF_MEMORY : IviSession_SetDataPtr(*vi, link);
+    if (st != VI_SUCCESS) {
+        delete link;
         git->RevokeInterfaceFromGlobal(cookie);  // unreachable otherwise, it would live forever
-        return StatusError(*vi, st);
+        return st == IVI_ERROR_OUT_OF_MEMORY ? SessionError(*vi, st, kOutOfMemoryText) : StatusError(*vi, st);
     }
     return VI_SUCCESS;
 }
@@ -78,10 +84,13 @@ ViStatus kvx_close(ViSession vi) noexcept {
     ComPtr<IGlobalInterfaceTable> git;
     if (FAILED(GlobalInterfaceTable(&git)))
         revokeFailure = kNoTableText;
-    else if (FAILED(git->RevokeInterfaceFromGlobal(DataToCookie(data))))
+    else if (FAILED(git->RevokeInterfaceFromGlobal(DataToLink(data)->Cookie())))
         revokeFailure = kRevokeText;
     DropHeldEntry(vi);
     const ViStatus disposed = IviSession_Dispose(vi);
+    // No thread holds the session lock any more, nor can take it: the link's
+    // answers are no one's but the link's.
+    if (disposed == VI_SUCCESS) delete DataToLink(data);
     driver.Reset();  // the last reference: the driver object goes with it
     if (closed != VI_SUCCESS) return closed;
     return revokeFailure != nullptr ? SessionError(0, IVI_ERROR_BASE, revokeFailure) : disposed;

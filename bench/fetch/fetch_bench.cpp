@@ -27,6 +27,7 @@
 
 #include "Kelvix.h"
 #include "emulator/kvxhw_emu.h"
+#include "bench/ivic/simulated_session.h"
 #include "heap_meter.h"
 #include "kvxhw.h"
 
@@ -187,16 +188,8 @@ void BM_DriverFetchEx(benchmark::State& state) {
 // hands out three new automation arrays, so the whole output is new heap.
 void BM_ComFetchEx(benchmark::State& state) {
     Bench b;
-    void* cookie = nullptr;
-    kvx::com::ComPtr<IGlobalInterfaceTable> git;
-    kvx::com::ComPtr<IKelvixMeasurement2> measurement;
-    IviSession_GetDataPtr(b.vi, &cookie);
-    CoCreateInstance(CLSID_StdGlobalInterfaceTable, nullptr, CLSCTX_INPROC_SERVER, IID_IGlobalInterfaceTable,
-                     reinterpret_cast<void**>(git.GetAddressOf()));
-    if (!git || FAILED(git->GetInterfaceFromGlobal(static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(cookie)),
-                                                   IID_IKelvixMeasurement2,
-                                                   reinterpret_cast<void**>(measurement.GetAddressOf()))))
-        return state.SkipWithError("no driver object");
+    const kvx::com::ComPtr<IKelvixMeasurement2> measurement = kvx::bench::ObjectOf<IKelvixMeasurement2>(b.vi);
+    if (!measurement) return state.SkipWithError("no driver object");
     const auto fetch = [&] {
         SAFEARRAY *seconds = nullptr, *fractions = nullptr, *samples = nullptr;
         LONG actual = 0, scans = 0;

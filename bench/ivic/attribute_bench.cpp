@@ -26,7 +26,7 @@ using kvx::com::ComPtr;
 
 using Session = kvx::bench::SimulatedSession<IKelvixTrigger>;
 
-std::map<std::string, double> g_ratio;
+std::map<std::string, double> g_ratio, g_added;
 
 template <class Com, class C>
 void Interleave(benchmark::State& state, const char* name, Com com, C c) {
@@ -51,6 +51,7 @@ void Interleave(benchmark::State& state, const char* name, Com com, C c) {
     state.counters["attribute_ns"] = cNs;
     state.counters["ratio"] = cNs / comNs;
     g_ratio[name] = cNs / comNs;
+    g_added[name] = cNs - comNs;
 }
 
 void BM_TimerIntervalGet(benchmark::State& state) {
@@ -81,6 +82,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     for (const auto& [name, ratio] : g_ratio)
-        std::printf("attribute %s over the COM property it reaches: %.2f\n", name.c_str(), ratio);
+        std::printf("attribute %s over the COM property it reaches: %.2f, %.1f ns added (target: at most 1.30 or "
+                    "10 ns)\n",
+                    name.c_str(), ratio, g_added[name]);
     return 0;
 }

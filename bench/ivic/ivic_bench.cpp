@@ -1,11 +1,11 @@
 // Cost of the C layer: kvx_reset on a simulated session against
 // IIviDriverUtility::Reset called through COM on the same driver object, in
 // the same run. The COM call is the floor; at the end the program prints the
-// C path's cost over it (session lock, data pointer, global interface table,
-// interface query, status conversion), from the CPU times (medians when run
-// with --benchmark_repetitions). Two more runs time the platform calls that
-// every C call has to make: the session registry's lock, data pointer and
-// unlock, and the table's look-up of the object's interface.
+// C path's cost over it (session lock, data pointer, the session's interface
+// look-up, status conversion), from the CPU times (medians when run with
+// --benchmark_repetitions). Two more runs time the platform calls that every
+// C call has to make: the session registry's lock, data pointer and unlock,
+// and the look-up of the object's interface among those the session keeps.
 //
 // The interleaved run is made twice: first in this process as it starts,
 // with one thread, then after a second thread has existed. The C library
@@ -70,39 +70,29 @@ void BM_SessionRegistryCalls(benchmark::State& state) {
 }
 BENCHMARK(BM_SessionRegistryCalls);
 
-void BM_TableLookup(benchmark::State& state) {
+void BM_InterfaceLookup(benchmark::State& state) {
     const ViSession vi = Shared().vi;
-    void* data = nullptr;
-    ComPtr<IGlobalInterfaceTable> git;
-    CoCreateInstance(CLSID_StdGlobalInterfaceTable, nullptr, CLSCTX_INPROC_SERVER, IID_IGlobalInterfaceTable,
-                     reinterpret_cast<void**>(git.GetAddressOf()));
-    if (vi == 0 || !git || IviSession_GetDataPtr(vi, &data) != 0) return state.SkipWithError("no session");
-    const auto cookie = static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(data));
-    for (auto _ : state) {
-        ComPtr<IIviDriverUtility> u;
-        git->GetInterfaceFromGlobal(cookie, IID_IIviDriverUtility, reinterpret_cast<void**>(u.GetAddressOf()));
-        benchmark::DoNotOptimize(u.Get());
-    }
+    kvx_reset(vi);  // the session keeps the interface from here on
+    const kvx::ivic::SessionLink* link = kvx::bench::LinkOf(vi);
+    if (link == nullptr) return state.SkipWithError("no session");
+    for (auto _ : state) benchmark::DoNotOptimize(link->Answer(IID_IIviDriverUtility));
 }
-BENCHMARK(BM_TableLookup);
+BENCHMARK(BM_InterfaceLookup);
 
 // Both paths in alternating slices of one loop, so that the load of a shared
 // machine falls on both alike, with slices of the platform calls a C call
-// makes (session registry, table look-up) beside them. The counters carry
+// makes (session registry, interface look-up) beside them. The counters carry
 // the costs per call, the C layer's share over the COM call, and the part of
 // that share that is the C layer's own work.
 void Interleave(benchmark::State& state) {
     Session& s = Shared();
     void* data = nullptr;
-    ComPtr<IGlobalInterfaceTable> git;
-    CoCreateInstance(CLSID_StdGlobalInterfaceTable, nullptr, CLSCTX_INPROC_SERVER, IID_IGlobalInterfaceTable,
-                     reinterpret_cast<void**>(git.GetAddressOf()));
-    if (s.vi == 0 || !s.object || !git || IviSession_GetDataPtr(s.vi, &data) != 0)
-        return state.SkipWithError("no session");
-    const auto cookie = static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(data));
+    kvx_reset(s.vi);  // the session keeps the interface from here on
+    const kvx::ivic::SessionLink* link = kvx::bench::LinkOf(s.vi);
+    if (s.vi == 0 || !s.object || link == nullptr) return state.SkipWithError("no session");
     using Clock = std::chrono::steady_clock;
     constexpr int kSlice = 256;
-    Clock::duration com{}, c{}, registry{}, table{};
+    Clock::duration com{}, c{}, registry{}, lookup{};
     std::int64_t slices = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
@@ -116,15 +106,12 @@ void Interleave(benchmark::State& state) {
             IviSession_Unlock(s.vi, nullptr);
         }
         const auto t3 = Clock::now();
-        for (int i = 0; i < kSlice; ++i) {
-            ComPtr<IIviDriverUtility> u;
-            git->GetInterfaceFromGlobal(cookie, IID_IIviDriverUtility, reinterpret_cast<void**>(u.GetAddressOf()));
-        }
+        for (int i = 0; i < kSlice; ++i) benchmark::DoNotOptimize(link->Answer(IID_IIviDriverUtility));
         const auto t4 = Clock::now();
         com += t1 - t0;
         c += t2 - t1;
         registry += t3 - t2;
-        table += t4 - t3;
+        lookup += t4 - t3;
         ++slices;
     }
     const double calls = static_cast<double>(slices) * kSlice;
@@ -132,9 +119,9 @@ void Interleave(benchmark::State& state) {
     state.counters["com_ns"] = per(com);
     state.counters["c_ns"] = per(c);
     state.counters["registry_ns"] = per(registry);
-    state.counters["table_ns"] = per(table);
+    state.counters["lookup_ns"] = per(lookup);
     state.counters["c_layer_over_com"] = (per(c) - per(com)) / per(com);
-    state.counters["own_ns"] = per(c) - per(com) - per(registry) - per(table);
+    state.counters["own_ns"] = per(c) - per(com) - per(registry) - per(lookup);
 }
 
 void BM_Interleaved(benchmark::State& state) { Interleave(state); }
@@ -172,12 +159,13 @@ public:
         ConsoleReporter::Finalize();
         const double com = Ns("BM_ComReset"), c = Ns("BM_CReset");
         if (com <= 0 || c <= 0) return;
-        std::printf("kvx_reset %.1f ns, COM Reset %.1f ns (CPU): ratio %.2f; C layer over the COM call %.2f (limit 2.00)\n",
-                    c, com, c / com, (c - com) / com);
-        const double registry = Ns("BM_SessionRegistryCalls"), table = Ns("BM_TableLookup");
-        if (registry > 0 && table > 0)
-            std::printf("of the C layer's %.1f ns: session registry calls %.1f ns, table look-up %.1f ns, the rest %.1f ns\n",
-                        c - com, registry, table, c - com - registry - table);
+        std::printf("kvx_reset %.1f ns, COM Reset %.1f ns (CPU): ratio %.2f, %.1f ns added (target: at most 1.30 or "
+                    "10 ns)\n",
+                    c, com, c / com, c - com);
+        const double registry = Ns("BM_SessionRegistryCalls"), lookup = Ns("BM_InterfaceLookup");
+        if (registry > 0 && lookup > 0)
+            std::printf("of the C layer's %.1f ns: session registry calls %.1f ns, interface look-up %.1f ns, the rest %.1f ns\n",
+                        c - com, registry, lookup, c - com - registry - lookup);
         PrintInterleaved("BM_Interleaved", "interleaved");
         PrintInterleaved("BM_InterleavedThreadedProcess", "interleaved, multi-threaded process");
     }
@@ -197,10 +185,11 @@ private:
             const auto found = c.find(name);
             return found == c.end() ? 0.0 : static_cast<double>(found->second);
         };
-        std::printf("%s: kvx_reset %.1f ns, COM Reset %.1f ns; C layer over the COM call %.2f (limit 2.00);"
-                    " session registry %.1f ns, table look-up %.1f ns, own work %.1f ns\n",
-                    label, counter("c_ns"), counter("com_ns"), counter("c_layer_over_com"), counter("registry_ns"),
-                    counter("table_ns"), counter("own_ns"));
+        std::printf("%s: kvx_reset %.1f ns, COM Reset %.1f ns; ratio %.2f, %.1f ns added; of that session registry "
+                    "%.1f ns, interface look-up %.1f ns, own work %.1f ns\n",
+                    label, counter("c_ns"), counter("com_ns"), counter("c_ns") / counter("com_ns"),
+                    counter("c_ns") - counter("com_ns"), counter("registry_ns"), counter("lookup_ns"),
+                    counter("own_ns"));
     }
 
     std::map<std::string, double> ns_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "framework/cache_entry.h"
@@ -45,6 +46,28 @@ TEST(SimulatedValueStore, FindOrCreateReturnsTheSameEntryPerKey) {
     EXPECT_EQ(units->Get(), TestUnitsFahrenheit);
     units->Set(TestUnitsCelsius);
     EXPECT_EQ(store.Size(), 2u);
+}
+
+// A key passed from one buffer whose text changes between calls still finds
+// the entry of its current text, also right after Clear.
+TEST(SimulatedValueStore, OneBufferWithChangingKeysFindsEachKeysEntry) {
+    CSimulatedValueStore store;
+    char key[32] = "IKelvixArm.ArmCount";
+    store.FindOrCreate<std::int32_t>(key)->Set(3);
+    std::strcpy(key, "IKelvixArm.ArmDelay");
+    auto* delay = store.FindOrCreate<std::int32_t>(key);
+    ASSERT_NE(delay, nullptr);
+    EXPECT_EQ(delay->Get(), 0);
+    delay->Set(8);
+    std::strcpy(key, "IKelvixArm.ArmCount");
+    EXPECT_EQ(store.Find<std::int32_t>(key)->Get(), 3);
+    std::strcpy(key, "IKelvixArm.Arm");  // a prefix of both
+    EXPECT_EQ(store.Find<std::int32_t>(key), nullptr);
+    std::strcpy(key, "IKelvixArm.ArmDelay");
+    EXPECT_EQ(store.Find<std::int32_t>(key)->Get(), 8);
+    store.Clear();
+    EXPECT_EQ(store.Find<std::int32_t>(key), nullptr);
+    EXPECT_EQ(store.FindOrCreate<std::int32_t>(key)->Get(), 0);
 }
 
 TEST(SimulatedValueStore, KeyUsedWithAnotherTypeIsRefused) {

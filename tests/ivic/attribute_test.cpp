@@ -68,6 +68,10 @@ TEST_F(AttributeTest, DispatchFailuresAreSessionErrorsWithTheirTexts) {
              kWriteOnly, "Attribute is write-only."},
             {"string get of a gap id", [&](ViSession v) { return kvx_GetAttributeViString(v, "", 1, 64, text); },
              kUnknownAttribute, "Attribute ID not recognized."},
+            {"id between the ranges", [&](ViSession v) { return kvx_GetAttributeViInt32(v, "", 1500000, &i); },
+             kUnknownAttribute, "Attribute ID not recognized."},
+            {"id past every range", [&](ViSession v) { return kvx_GetAttributeViReal64(v, "", 0xFFFFFFFFu, &r); },
+             kUnknownAttribute, "Attribute ID not recognized."},
         });
     // No attribute has the session type, so neither session accessor ever
     // reaches an operation, whatever the identifier.

@@ -4,6 +4,7 @@
 // placeholders, and the event log's entries, held whole when the caller's
 // buffer is too small.
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -299,10 +300,12 @@ protected:
         ASSERT_EQ(ivic::GlobalInterfaceTable(&git), S_OK);
         ASSERT_EQ(git->RegisterInterfaceInGlobal(&collection, IID_IUnknown, &cookie), S_OK);
         ASSERT_EQ(IviSession_New(&vi), VI_SUCCESS);
-        ASSERT_EQ(IviSession_SetDataPtr(vi, ivic::CookieToData(cookie)), VI_SUCCESS);
+        link = std::make_unique<ivic::SessionLink>(cookie);
+        ASSERT_EQ(IviSession_SetDataPtr(vi, link.get()), VI_SUCCESS);
     }
     void TearDown() override {
         if (vi != 0) IviSession_Dispose(vi);
+        link.reset();
         if (git) git->RevokeInterfaceFromGlobal(cookie);
         git.Reset();
         CoUninitialize();
@@ -319,6 +322,7 @@ protected:
     FakeSources collection{&sources};
     com::ComPtr<IGlobalInterfaceTable> git;
     DWORD cookie = 0;
+    std::unique_ptr<ivic::SessionLink> link;
     ViSession vi = 0;
 };
 

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "Kelvix.h"
+#include "ivic/driver_lookup.h"
 #include "support/c_session.h"
 
 namespace kvx::test {
@@ -172,15 +173,14 @@ TEST_F(IvicSessionTest, ADriverFailureReachesTheSessionRecordWithItsDescription)
 TEST_F(IvicSessionTest, AFailingCloseTellsTheCallingThread) {
     const ViSession vi = OpenLive();
     {
-        void* cookie = nullptr;
-        ASSERT_EQ(IviSession_GetDataPtr(vi, &cookie), VI_SUCCESS);
+        void* data = nullptr;
+        ASSERT_EQ(IviSession_GetDataPtr(vi, &data), VI_SUCCESS);
         ComPtr<IGlobalInterfaceTable> git;
         ASSERT_EQ(CoCreateInstance(CLSID_StdGlobalInterfaceTable, nullptr, CLSCTX_INPROC_SERVER,
                                    IID_IGlobalInterfaceTable, reinterpret_cast<void**>(git.GetAddressOf())),
                   S_OK);
         ComPtr<IIviDriver> driver;
-        ASSERT_EQ(git->GetInterfaceFromGlobal(static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(cookie)),
-                                              IID_IIviDriver, reinterpret_cast<void**>(driver.GetAddressOf())),
+        ASSERT_EQ(git->GetInterfaceFromGlobal(ivic::DataToLink(data)->Cookie(), IID_IIviDriver, reinterpret_cast<void**>(driver.GetAddressOf())),
                   S_OK);
         ASSERT_EQ(driver->Close(), S_OK);
     }
