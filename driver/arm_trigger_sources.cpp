@@ -144,9 +144,16 @@ HRESULT CArmTriggerArea::WriteSources(SourceLayer layer, const CSourcesState& st
                                          state.immediate ? 1 : 0, state.timerSource ? 1 : 0);
     if (status == KVXHW_SUCCESS) {
         status = kvxhw_set_alarm_enable(SessionHandle(), state.alarmEnabled ? 1 : 0);
-        // The instrument already waits on the new sources but keeps its old
-        // alarm enable: neither record is what it holds, so the next use reads it.
-        if (status != KVXHW_SUCCESS) SourcesCache(layer).Invalidate();
+        if (status != KVXHW_SUCCESS) {
+            // The instrument already waits on the new sources but keeps its old
+            // alarm enable: neither record is what it holds, so the next use reads it.
+            SourcesCache(layer).Invalidate();
+        } else {
+            // The alarm enable is one setting of both layers: the other layer's
+            // record now holds the value just written.
+            const SourceLayer other = layer == SourceLayer::Arm ? SourceLayer::Trigger : SourceLayer::Arm;
+            SourcesCache(other).SetAlarmEnabled(state.alarmEnabled);
+        }
     }
     return ConvertStatus(status);
 }

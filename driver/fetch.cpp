@@ -115,9 +115,11 @@ HRESULT CMeasurementArea::FetchScans(const char* method, bool otd, LONG requeste
     LONG channels = 0;
     HRESULT hr = Host().Channels().ScanListLength(&channels);
     if (FAILED(hr)) return hr;
+    bool cjcOn = false;
+    if (FAILED(hr = LearnCjcReporting(&cjcOn))) return hr;
 
     FetchLayout layout;
-    if (!FetchLayout::Make(requestedScans, channels, cjcReportingOn_ ? kCjcValuesPerScan : 0, &layout)) {
+    if (!FetchLayout::Make(requestedScans, channels, cjcOn ? kCjcValuesPerScan : 0, &layout)) {
         char extra[160];
         std::snprintf(extra, sizeof extra,
                       "%d scans of %d values need %" PRId64 " samples, more than one array can hold (%d).",

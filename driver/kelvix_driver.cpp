@@ -2,6 +2,7 @@
 
 #include "driver/arm_trigger_area.h"
 #include "driver/channels_area.h"
+#include "driver/measurement_area.h"
 #include "driver/ports_area.h"
 #include "driver/system_area.h"
 
@@ -10,6 +11,7 @@ namespace kvx {
 void CKelvixDriver::ClearDriverCaches() noexcept {
     Channels().ClearCaches();
     ArmTrigger().ClearCaches();
+    Measurement().ClearCaches();
 }
 
 HRESULT CKelvixDriver::SessionStartHook() noexcept {

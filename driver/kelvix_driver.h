@@ -11,6 +11,7 @@ namespace kvx {
 
 class CArmTriggerArea;
 class CChannelsArea;
+class CMeasurementArea;
 class CPortsArea;
 class CSystemArea;
 
@@ -18,6 +19,7 @@ class CKelvixDriver : public CDriver {
 public:
     CChannelsArea& Channels() noexcept { return *channels_; }
     CArmTriggerArea& ArmTrigger() noexcept { return *armTrigger_; }
+    CMeasurementArea& Measurement() noexcept { return *measurement_; }
     CPortsArea& Ports() noexcept { return *ports_; }
     CSystemArea& System() noexcept { return *system_; }
 
@@ -29,6 +31,7 @@ protected:
     void BindAreas(Areas& areas) noexcept {
         channels_ = &areas;
         armTrigger_ = &areas;
+        measurement_ = &areas;
         ports_ = &areas;
         system_ = &areas;
     }
@@ -41,6 +44,7 @@ protected:
 private:
     CChannelsArea* channels_ = nullptr;
     CArmTriggerArea* armTrigger_ = nullptr;
+    CMeasurementArea* measurement_ = nullptr;
     CPortsArea* ports_ = nullptr;
     CSystemArea* system_ = nullptr;
 };

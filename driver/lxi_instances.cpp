@@ -91,24 +91,27 @@ HRESULT GetEnabled(CRepCap& source, SourceLayer layer, VARIANT_BOOL* val) noexce
     });
 }
 
-// "INT" and "ALARM0" first switch the flag they stand for (their results are
-// not reported); then the source's own enable, which for them addresses no
-// hardware and at most rewrites the record unchanged. Immediate is left alone.
+// "INT" and "ALARM0" first switch the flag they stand for; a failure there
+// is the result, so the caller never hears of a switch that did not happen.
+// Then the source's own enable, which for them addresses no hardware and at
+// most rewrites the record unchanged. Immediate is left alone.
 HRESULT PutEnabled(CRepCap& source, SourceLayer layer, VARIANT_BOOL val) noexcept {
     const bool on = val == VARIANT_TRUE;
+    HRESULT hr = S_OK;
     if (IsAlarm(source) && layer == SourceLayer::Arm) {
-        (void)WithDriverInterface<IKelvixArm>(source, [&](IKelvixArm* a) { return a->put_TimerEnabled(val); });
+        hr = WithDriverInterface<IKelvixArm>(source, [&](IKelvixArm* a) { return a->put_TimerEnabled(val); });
     } else if (IsInternal(source, layer) || IsAlarm(source)) {
         if (on) {
-            (void)WithDriverInterface<IKelvixTriggerSources>(source,
-                                                             [](IKelvixTriggerSources* s) { return s->DisableAll(); });
+            hr = WithDriverInterface<IKelvixTriggerSources>(source,
+                                                            [](IKelvixTriggerSources* s) { return s->DisableAll(); });
         } else if (IsInternal(source, layer)) {
-            (void)WithDriverInterface<IKelvixTrigger>(source, [&](IKelvixTrigger* t) { return t->put_Immediate(val); });
+            hr = WithDriverInterface<IKelvixTrigger>(source, [&](IKelvixTrigger* t) { return t->put_Immediate(val); });
         } else {
-            (void)WithDriverInterface<IKelvixTrigger>(source,
-                                                      [&](IKelvixTrigger* t) { return t->put_TimerEnabled(val); });
+            hr = WithDriverInterface<IKelvixTrigger>(source,
+                                                     [&](IKelvixTrigger* t) { return t->put_TimerEnabled(val); });
         }
     }
+    if (FAILED(hr)) return hr;
     return WithDriver(source, [&](CArmTriggerArea& d, CNode&) noexcept {
         const int at = PositionOf(source);
         const CSourcesStateCache& cache = d.SourcesCache(layer);

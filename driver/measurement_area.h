@@ -2,6 +2,8 @@
 // The measurement area of the driver class: FIFO configuration, acquisition
 // control and fetch (IKelvixMeasurement(2)), and the fetch into a C caller's
 // buffers. Implemented in driver/measurement_*.cpp and driver/fetch*.cpp.
+#include <optional>
+
 #include "driver/driver_area.h"
 
 namespace kvx {
@@ -10,7 +12,9 @@ class CMeasurementArea : public CDriverArea, public gen::CMeasurementAreaLayers<
 public:
     explicit CMeasurementArea(CKelvixDriver& host) noexcept : CDriverArea(host) {}
 
-    // Implemented in driver/measurement_*.cpp and driver/fetch*.cpp.
+    // Marks what this area knows of the instrument unknown (Initialize,
+    // Reset): the instrument may have switched CJC reporting.
+    void ClearCaches() noexcept { cjcReportingOn_.reset(); }
 
     // ---- IKelvixMeasurement: acquisition control --------------------------------
     HRESULT IKelvixMeasurement_Initiate() override;
@@ -57,8 +61,9 @@ public:
     class FetchSink;
 
     // Whether the FIFO data carries the twelve CJC values per scan, as last
-    // configured or read from the instrument by this object.
-    bool CjcReportingOn() const noexcept { return cjcReportingOn_; }
+    // configured or read from the instrument by this object; empty while
+    // unknown (a new session, a reset, a configuration that failed).
+    std::optional<bool> CjcReportingOn() const noexcept { return cjcReportingOn_; }
 
 private:
     // Puts one field of the FIFO configuration: a read, and a write of the
@@ -79,9 +84,13 @@ private:
     HRESULT FetchScans(const char* method, bool otd, LONG requestedScans, LONG maxTimeSeconds, FetchSink& sink,
                        LONG* actualSamples, LONG* val) noexcept;
 
-    // Starts false: a fetch before the FIFO configuration was written or
-    // read by this object expects no CJC values.
-    bool cjcReportingOn_ = false;
+    // Whether CJC values are reported: the known value, else the instrument's
+    // (while simulating, the simulated ReportCJC), which becomes known.
+    HRESULT LearnCjcReporting(bool* on) noexcept;
+
+    // Unknown until the FIFO configuration is written or read by this object;
+    // the fetch learns it from the instrument when it needs it.
+    std::optional<bool> cjcReportingOn_;
 };
 
 }  // namespace kvx

@@ -39,7 +39,12 @@ HRESULT CMeasurementArea::IKelvixMeasurement_ConfigureFIFOConfiguration(VARIANT_
     }
     HRESULT hr = ConvertStatus(kvxhw_set_fifo_config(SessionHandle(), Flag(ReportCJC), Flag(ReportTimestamp),
                                                      Flag(TemperatureUnits), Flag(Blocking)));
-    if (SUCCEEDED(hr)) cjcReportingOn_ = ReportCJC != VARIANT_FALSE;
+    // A failed write may have reached the instrument: the next fetch asks it.
+    if (SUCCEEDED(hr)) {
+        cjcReportingOn_ = ReportCJC != VARIANT_FALSE;
+    } else {
+        cjcReportingOn_.reset();
+    }
     return hr;
 }
 
@@ -64,6 +69,24 @@ HRESULT CMeasurementArea::IKelvixMeasurement_QueryFIFOConfiguration(VARIANT_BOOL
     *Blocking = Bool(blocking);
     cjcReportingOn_ = cjc != 0;
     return hr;
+}
+
+HRESULT CMeasurementArea::LearnCjcReporting(bool* on) noexcept {
+    if (!cjcReportingOn_) {
+        HRESULT hr = S_OK;
+        if (Options().simulate) {
+            VARIANT_BOOL simulated = VARIANT_FALSE;
+            hr = static_cast<IKelvixMeasurement*>(this)->get_ReportCJC(&simulated);
+            if (SUCCEEDED(hr)) cjcReportingOn_ = simulated != VARIANT_FALSE;
+        } else {
+            ViBoolean cjc = 0, timestamp = 0, celsius = 0, blocking = 0;
+            hr = ConvertStatus(kvxhw_get_fifo_config(SessionHandle(), &cjc, &timestamp, &celsius, &blocking));
+            if (SUCCEEDED(hr)) cjcReportingOn_ = cjc != 0;
+        }
+        if (FAILED(hr)) return hr;
+    }
+    *on = *cjcReportingOn_;
+    return S_OK;
 }
 
 // ---- one field at a time ---------------------------------------------------------------

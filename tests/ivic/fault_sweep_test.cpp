@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "ivic/frame.h"
 #include "support/c_session.h"
 
 namespace kvx::test {
@@ -41,6 +42,10 @@ public:
     void Bool(const char* sel, ViAttr id) {
         ViBoolean v = 7;
         Add(sel, id, kvx_GetAttributeViBoolean(vi_, sel, id, &v), std::to_string(v));
+    }
+    void String(const char* sel, ViAttr id) {
+        ViChar v[600] = "";
+        Add(sel, id, kvx_GetAttributeViString(vi_, sel, id, sizeof v, v), v);
     }
     void Text(const char* what, ViStatus st, const std::string& value) {
         entries_.push_back(std::string(what) + " -> " + std::to_string(st) + " " + (st < 0 ? "" : value));
@@ -128,6 +133,20 @@ std::vector<std::string> ReadSettings(ViSession vi) {
                       KVX_ATTR_DIGITAL_IO_OUTPUT_ENABLED, KVX_ATTR_DIGITAL_IO_OUTPUT_STATE, KVX_ATTR_LXI_DOMAIN,
                       KVX_ATTR_PLATFORM_SHIELD_GND_CONFIG})
         s.Int("", id);
+    // LXI synchronisation: the trigger layer's one source, the alarm (one
+    // timing, an enable per layer), the LAN texts and the event log.
+    s.String("", KVX_ATTR_LXISYNC_TRIGGER_SOURCE);
+    s.Bool("ALARM0", KVX_ATTR_LXISYNC_ARM_ALARM_ENABLED);
+    s.Bool("ALARM0", KVX_ATTR_LXISYNC_TRIGGER_ALARM_ENABLED);
+    for (ViAttr id : {KVX_ATTR_LXISYNC_ARM_ALARM_TIME_SECONDS, KVX_ATTR_LXISYNC_ARM_ALARM_TIME_FRACTION,
+                      KVX_ATTR_LXISYNC_ARM_ALARM_PERIOD})
+        s.Real("ALARM0", id);
+    s.Int("ALARM0", KVX_ATTR_LXISYNC_ARM_ALARM_REPEAT_COUNT);
+    for (ViAttr id : {KVX_ATTR_LXISYNC_ARM_SOURCE_EVENT_ID, KVX_ATTR_LXISYNC_ARM_SOURCE_FILTER,
+                      KVX_ATTR_LXISYNC_TRIGGER_SOURCE_EVENT_ID, KVX_ATTR_LXISYNC_TRIGGER_SOURCE_FILTER})
+        s.String("LAN2", id);
+    s.Bool("", KVX_ATTR_LXISYNC_EVENT_LOG_ENABLED);
+    s.Int("", KVX_ATTR_TRIGGER_LAN_EVENTLOG_OVERFLOW_MODE);
     for (const char* line : {"DIO0", "DIO3"}) {
         for (ViAttr id : {KVX_ATTR_DIGITAL_IO_CHANNEL_LIMIT_EVENT_INVERT, KVX_ATTR_DIGITAL_IO_CHANNEL_LIMIT_EVENT_LATCH})
             s.Bool(line, id);
@@ -185,6 +204,42 @@ ViStatus SetBool(ViSession vi, const char* sel, ViAttr id, ViBoolean v) {
     return kvx_SetAttributeViBoolean(vi, sel, id, v);
 }
 
+ViStatus SetText(ViSession vi, const char* sel, ViAttr id, const char* v) {
+    return kvx_SetAttributeViString(vi, sel, id, v);
+}
+
+// A member of one instance of a driver collection, called as a C function
+// calls a driver member: through the session's frame, so that a failure
+// leaves its status and text in the session's record. It reaches the
+// instrument-specific source objects, which have no C function of their own.
+template <class Collection, class Item, class Fn>
+ViStatus OnItem(ViSession vi, const char* name, Fn&& fn) {
+    ivic::Frame f(vi);
+    return f.Call<Collection>([&](Collection* c) -> HRESULT {
+        com::ComPtr<Item> item;
+        const com::BStr n = com::BStr::FromUtf8(name);
+        const HRESULT hr = c->get_Item(n.Get(), item.GetAddressOf());
+        return FAILED(hr) ? hr : fn(item.Get());
+    });
+}
+template <class Fn>
+ViStatus OnArmSource(ViSession vi, const char* name, Fn&& fn) {
+    return OnItem<IKelvixArmSources, IKelvixArmSource>(vi, name, fn);
+}
+template <class Fn>
+ViStatus OnTriggerSource(ViSession vi, const char* name, Fn&& fn) {
+    return OnItem<IKelvixTriggerSources, IKelvixTriggerSource>(vi, name, fn);
+}
+// "INT" and "ALARM0", hidden from the instrument-specific collection, as
+// instrument-specific sources reached through the class-compliant one.
+ViStatus PutHiddenTriggerSourceEnabled(ViSession vi, const char* name, VARIANT_BOOL on) {
+    return OnItem<IIviLxiSyncTriggerSources, IIviLxiSyncTriggerSource>(vi, name, [&](IIviLxiSyncTriggerSource* s) {
+        com::ComPtr<IKelvixTriggerSource> kelvix;
+        const HRESULT hr = s->QueryInterface(IID_IKelvixTriggerSource, reinterpret_cast<void**>(kelvix.GetAddressOf()));
+        return FAILED(hr) ? hr : kelvix->put_Enabled(on);
+    });
+}
+
 const std::vector<Operation>& Operations() {
     static const std::vector<Operation> ops = {
         // Channels, their settings and the scan list.
@@ -237,6 +292,96 @@ const std::vector<Operation>& Operations() {
         {"ArmCount put", [](ViSession vi) { return kvx_SetAttributeViInt32(vi, "", KVX_ATTR_LXISYNC_ARM_COUNT, 3); }},
         {"TriggerDelay put",
          [](ViSession vi) { return kvx_SetAttributeViReal64(vi, "", KVX_ATTR_TRIGGER_DELAY, 0.25); }},
+        // LXI synchronisation, class-compliant view.
+        {"LxiSync ConfigureArmSource",
+         [](ViSession vi) { return kvx_IviLxiSync_ConfigureArmSource(vi, "LAN2,DIO5", VI_TRUE, 2); }},
+        {"LxiSync ArmSource Enabled put",
+         [](ViSession vi) { return SetBool(vi, "LXI1", KVX_ATTR_LXISYNC_ARM_SOURCE_ENABLED, 1); }},
+        {"LxiSync ArmSource EventId put",
+         [](ViSession vi) { return SetText(vi, "LAN2", KVX_ATTR_LXISYNC_ARM_SOURCE_EVENT_ID, "start"); }},
+        {"LxiSync ArmSource Filter put",
+         [](ViSession vi) { return SetText(vi, "LAN2", KVX_ATTR_LXISYNC_ARM_SOURCE_FILTER, "domain 1"); }},
+        {"LxiSync DisableAllArmSources", [](ViSession vi) { return kvx_IviLxiSync_DisableAllArmSources(vi); },
+         [](ViSession vi) { return ConfigureSources(vi, true, 1, 0); }},
+        {"LxiSync ConfigureTriggerSource",
+         [](ViSession vi) { return kvx_IviLxiSync_ConfigureTriggerSource(vi, "LAN2,DIO5", 0.25, 1); }},
+        {"LxiSync TriggerSource Detection put",
+         [](ViSession vi) {
+             return kvx_SetAttributeViInt32(vi, "DIO5", KVX_ATTR_LXISYNC_TRIGGER_SOURCE_DETECTION, 1);
+         }},
+        {"LxiSync TriggerSource EventId put",
+         [](ViSession vi) { return SetText(vi, "LAN2", KVX_ATTR_LXISYNC_TRIGGER_SOURCE_EVENT_ID, "go"); }},
+        {"LxiSync TriggerSource Filter put",
+         [](ViSession vi) { return SetText(vi, "LAN2", KVX_ATTR_LXISYNC_TRIGGER_SOURCE_FILTER, "domain 2"); }},
+        {"TriggerSourcesDisableAll", [](ViSession vi) { return kvx_TriggerSourcesDisableAll(vi); },
+         [](ViSession vi) { return ConfigureSources(vi, false, 1, 0); }},
+        {"LxiSync TriggerSource put LAN3",
+         [](ViSession vi) { return SetText(vi, "", KVX_ATTR_LXISYNC_TRIGGER_SOURCE, "LAN3"); }},
+        {"LxiSync TriggerSource put ALARM0",
+         [](ViSession vi) { return SetText(vi, "", KVX_ATTR_LXISYNC_TRIGGER_SOURCE, "ALARM0"); }},
+        {"LxiSync ConfigureArmAlarm",
+         [](ViSession vi) { return kvx_IviLxiSync_ConfigureArmAlarm(vi, "", VI_TRUE, 1.8e9, 0.5, 2.0, 3); }},
+        {"LxiSync ArmAlarm Enabled put",
+         [](ViSession vi) { return SetBool(vi, "ALARM0", KVX_ATTR_LXISYNC_ARM_ALARM_ENABLED, 1); }},
+        {"LxiSync ArmAlarm TimeSeconds put",
+         [](ViSession vi) {
+             return kvx_SetAttributeViReal64(vi, "ALARM0", KVX_ATTR_LXISYNC_ARM_ALARM_TIME_SECONDS, 1.9e9);
+         }},
+        {"LxiSync DisableAllArmAlarms", [](ViSession vi) { return kvx_IviLxiSync_DisableAllArmAlarms(vi); },
+         [](ViSession vi) { return SetBool(vi, "", KVX_ATTR_ARM_TIMER_ENABLED, 1); }},
+        {"LxiSync ConfigureTriggerAlarm",
+         [](ViSession vi) { return kvx_IviLxiSync_ConfigureTriggerAlarm(vi, "", 1.8e9, 0.25, 1.0, 2); }},
+        {"LxiSync TriggerAlarm Enabled put",
+         [](ViSession vi) { return SetBool(vi, "ALARM0", KVX_ATTR_LXISYNC_TRIGGER_ALARM_ENABLED, 1); }},
+        {"LxiSync TriggerAlarm Period put",
+         [](ViSession vi) {
+             return kvx_SetAttributeViReal64(vi, "ALARM0", KVX_ATTR_LXISYNC_TRIGGER_ALARM_PERIOD, 4.0);
+         }},
+        {"LxiSync DisableAllTriggerAlarms", [](ViSession vi) { return kvx_IviLxiSync_DisableAllTriggerAlarms(vi); },
+         [](ViSession vi) { return SetBool(vi, "", KVX_ATTR_TRIGGER_TIMER_ENABLED, 1); }},
+        {"LxiSync EventLog Enabled put",
+         [](ViSession vi) { return SetBool(vi, "", KVX_ATTR_LXISYNC_EVENT_LOG_ENABLED, 1); }},
+        {"LxiSync ClearEventLog", [](ViSession vi) { return kvx_IviLxiSync_ClearEventLog(vi); }},
+        {"LanEventlogOverflowMode put",
+         [](ViSession vi) { return kvx_SetAttributeViInt32(vi, "", KVX_ATTR_TRIGGER_LAN_EVENTLOG_OVERFLOW_MODE, 1); }},
+        // LXI synchronisation, instrument-specific source objects.
+        {"ArmSource Configure",
+         [](ViSession vi) {
+             return OnArmSource(vi, "DIO5",
+                                [](IKelvixArmSource* s) { return s->Configure(VARIANT_TRUE, KelvixDetectionLow); });
+         }},
+        {"ArmSource Detection put",
+         [](ViSession vi) {
+             return OnArmSource(vi, "LXI1", [](IKelvixArmSource* s) { return s->put_Detection(KelvixDetectionFall); });
+         }},
+        {"ArmSource Enabled put",
+         [](ViSession vi) {
+             return OnArmSource(vi, "LAN4", [](IKelvixArmSource* s) { return s->put_Enabled(VARIANT_TRUE); });
+         }},
+        {"ArmSources DisableAll",
+         [](ViSession vi) {
+             ivic::Frame f(vi);
+             return f.Call<IKelvixArmSources>([](IKelvixArmSources* s) { return s->DisableAll(); });
+         },
+         [](ViSession vi) { return ConfigureSources(vi, true, 0, 1); }},
+        {"TriggerSource Detection put",
+         [](ViSession vi) {
+             return OnTriggerSource(vi, "LXI1",
+                                    [](IKelvixTriggerSource* s) { return s->put_Detection(KelvixDetectionFall); });
+         }},
+        {"TriggerSource Enabled put",
+         [](ViSession vi) {
+             return OnTriggerSource(vi, "DIO2", [](IKelvixTriggerSource* s) { return s->put_Enabled(VARIANT_TRUE); });
+         }},
+        {"TriggerSource INT Enabled put on",
+         [](ViSession vi) { return PutHiddenTriggerSourceEnabled(vi, "INT", VARIANT_TRUE); },
+         [](ViSession vi) { return ConfigureSources(vi, false, 1, 0); }},
+        {"TriggerSource INT Enabled put off",
+         [](ViSession vi) { return PutHiddenTriggerSourceEnabled(vi, "INT", VARIANT_FALSE); },
+         [](ViSession vi) { return ConfigureSources(vi, false, 0, 1); }},
+        {"TriggerSource ALARM0 Enabled put off",
+         [](ViSession vi) { return PutHiddenTriggerSourceEnabled(vi, "ALARM0", VARIANT_FALSE); },
+         [](ViSession vi) { return ConfigureSources(vi, false, 1, 0); }},
         // Acquisition.
         {"MeasurementInitiate", [](ViSession vi) { return kvx_MeasurementInitiate(vi); }},
         {"SoftwareTrigger", [](ViSession vi) { return kvx_SoftwareTrigger(vi); }, Initiated},

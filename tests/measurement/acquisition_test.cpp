@@ -1,9 +1,14 @@
 // FIFO configuration and acquisition control, live against the emulated
 // instrument (what reaches the library, fault injection) and simulated.
+#include <optional>
+
 #include "measurement_fixture.h"
 
 namespace kvx::test {
 namespace {
+
+// What the driver knows of the instrument's CJC reporting.
+const std::optional<bool> kCjcOn = true, kCjcOff = false, kCjcUnknown;
 
 class AcquisitionTest : public DriverTest {
 protected:
@@ -40,7 +45,7 @@ TEST_F(AcquisitionTest, ConfigureSendsFlagsAsZeroOrOneAndTracksCjcReporting) {
         ClearLog();
         ASSERT_EQ(Configure(c.cjc, c.timestamp, c.units, c.blocking), S_OK);
         EXPECT_EQ(Log(), c.sent);
-        EXPECT_EQ(Driver().CjcReportingOn(), c.cjcOn);
+        EXPECT_EQ(Driver().CjcReportingOn(), c.cjcOn ? kCjcOn : kCjcOff);
     }
 }
 
@@ -51,7 +56,7 @@ TEST_F(AcquisitionTest, InvalidUnitsAreRefusedBeforeAnythingIsSentLiveOrSimulate
         ClearLog();
         EXPECT_EQ(Configure(VARIANT_FALSE, VARIANT_FALSE, 2, VARIANT_FALSE), MessageHresult(MessageId::InvalidValue));
         EXPECT_EQ(TakeErrorInfo().description, InvalidValue("2", "ConfigureFIFOConfiguration", "TemperatureUnits"));
-        EXPECT_TRUE(Driver().CjcReportingOn()) << "a refused configuration changes nothing";
+        EXPECT_EQ(Driver().CjcReportingOn(), kCjcOn) << "a refused configuration changes nothing";
         EXPECT_EQ(Calls("*"), 0);
         // A units put goes through the same check (live; simulated puts store anything).
         HRESULT put = Get<IKelvixMeasurement>()->put_TemperatureUnits(static_cast<KelvixTemperatureUnitsEnum>(-1));
@@ -79,7 +84,7 @@ TEST_F(AcquisitionTest, FieldPutsReadTheInstrumentAndWriteOnlyAChange) {
     ClearLog();
     ASSERT_EQ(m->put_ReportCJC(1), S_OK) << "1 is not VARIANT_TRUE, so it is a change";
     EXPECT_EQ(Log(), "kvxhw_get_fifo_config\nkvxhw_set_fifo_config 1 0 0 1\n");
-    EXPECT_TRUE(Driver().CjcReportingOn());
+    EXPECT_EQ(Driver().CjcReportingOn(), kCjcOn);
 
     struct Get {
         HRESULT (STDMETHODCALLTYPE IKelvixMeasurement::*get)(VARIANT_BOOL*);
@@ -100,14 +105,14 @@ TEST_F(AcquisitionTest, FieldPutsReadTheInstrumentAndWriteOnlyAChange) {
 TEST_F(AcquisitionTest, LiveQueryBringsCjcReportingInLineWithTheInstrument) {
     OpenLive();
     ASSERT_EQ(kvxhw_set_fifo_config(Handle(), 1, 1, 0, 0), 0);  // another program configured it
-    EXPECT_FALSE(Driver().CjcReportingOn());
+    EXPECT_EQ(Driver().CjcReportingOn(), kCjcUnknown) << "a new session has not asked yet";
     Fifo f = Query();
     ASSERT_EQ(f.hr, S_OK);
     EXPECT_EQ(f.cjc, VARIANT_TRUE);
     EXPECT_EQ(f.timestamp, VARIANT_TRUE);
     EXPECT_EQ(f.units, KelvixTemperatureUnitsFahrenheit);
     EXPECT_EQ(f.blocking, VARIANT_FALSE);
-    EXPECT_TRUE(Driver().CjcReportingOn());
+    EXPECT_EQ(Driver().CjcReportingOn(), kCjcOn);
 
     // A failed query leaves the outputs and the flag alone.
     Fail("kvxhw_get_fifo_config", KVXHW_ERROR_INTERNAL);
@@ -117,15 +122,26 @@ TEST_F(AcquisitionTest, LiveQueryBringsCjcReportingInLineWithTheInstrument) {
     EXPECT_EQ(TakeErrorInfo().description, WrappedError(KVXHW_ERROR_INTERNAL));
     EXPECT_EQ(failed.cjc, 7);
     EXPECT_EQ(failed.units, 7);
-    EXPECT_TRUE(Driver().CjcReportingOn());
+    EXPECT_EQ(Driver().CjcReportingOn(), kCjcOn);
 }
 
-TEST_F(AcquisitionTest, AFailedConfigureKeepsCjcReporting) {
+// A failed write may have reached the instrument: the driver no longer
+// claims to know, and the next fetch asks.
+TEST_F(AcquisitionTest, AFailedConfigureLeavesCjcReportingToBeAskedAgain) {
     OpenLive();
+    ASSERT_EQ(Configure(VARIANT_TRUE, VARIANT_FALSE, 1, VARIANT_TRUE), S_OK);
     Fail("kvxhw_set_fifo_config", KVXHW_ERROR_ACQUISITION_ACTIVE);
-    EXPECT_EQ(Configure(VARIANT_TRUE, VARIANT_FALSE, 1, VARIANT_TRUE), E_KELVIX_WRAPPED_DRIVER_ERROR);
+    EXPECT_EQ(Configure(VARIANT_FALSE, VARIANT_FALSE, 1, VARIANT_TRUE), E_KELVIX_WRAPPED_DRIVER_ERROR);
     EXPECT_EQ(TakeErrorInfo().description, WrappedError(KVXHW_ERROR_ACQUISITION_ACTIVE));
-    EXPECT_FALSE(Driver().CjcReportingOn());
+    EXPECT_EQ(Driver().CjcReportingOn(), kCjcUnknown);
+    LONG scans = -1, actual = -1;
+    SAFEARRAY *seconds = nullptr, *fractions = nullptr, *samples = nullptr;
+    ClearLog();
+    ASSERT_EQ(Get<IKelvixMeasurement2>()->FetchEx(0, 0, &seconds, &fractions, &samples, &actual, &scans), S_OK);
+    for (SAFEARRAY* a : {seconds, fractions, samples}) SafeArrayDestroy(a);
+    EXPECT_EQ(Calls("kvxhw_get_fifo_config"), 1);
+    EXPECT_EQ(Calls("kvxhw_read_fifoEx"), 1) << "the instrument still reports CJC values";
+    EXPECT_EQ(Driver().CjcReportingOn(), kCjcOn);
 }
 
 TEST_F(AcquisitionTest, SimulatedConfigurationLivesInTheSimulatedValues) {
@@ -136,7 +152,7 @@ TEST_F(AcquisitionTest, SimulatedConfigurationLivesInTheSimulatedValues) {
     EXPECT_EQ(fresh.units, KelvixTemperatureUnitsFahrenheit) << "an unwritten value reads as 0";
 
     ASSERT_EQ(Configure(1, VARIANT_TRUE, 1, VARIANT_FALSE), S_OK);
-    EXPECT_TRUE(Driver().CjcReportingOn());
+    EXPECT_EQ(Driver().CjcReportingOn(), kCjcOn);
     Fifo f = Query();
     ASSERT_EQ(f.hr, S_OK);
     EXPECT_EQ(f.cjc, 1) << "simulated values are stored as given";
@@ -145,7 +161,7 @@ TEST_F(AcquisitionTest, SimulatedConfigurationLivesInTheSimulatedValues) {
     EXPECT_EQ(f.blocking, VARIANT_FALSE);
     // Setting the property alone does not touch the driver's flag.
     ASSERT_EQ(Get<IKelvixMeasurement>()->put_ReportCJC(VARIANT_FALSE), S_OK);
-    EXPECT_TRUE(Driver().CjcReportingOn());
+    EXPECT_EQ(Driver().CjcReportingOn(), kCjcOn);
 }
 
 TEST_F(AcquisitionTest, ControlMethodsCallTheirLibraryFunction) {

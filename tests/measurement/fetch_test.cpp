@@ -123,7 +123,8 @@ TEST_F(FetchTest, WithoutCjcTheReadingsAreTheSamples) {
     ClearLog();
     Fetched f = Run(Method::Fetch, 10, 1);
     ASSERT_EQ(f.hr, S_OK);
-    EXPECT_EQ(Log(), "kvxhw_get_scanlist\nkvxhw_read_fifo 10 480 1\n");
+    EXPECT_EQ(Log(), "kvxhw_get_scanlist\nkvxhw_get_fifo_config\nkvxhw_read_fifo 10 480 1\n")
+        << "the first fetch of a session asks whether CJC values are reported";
     EXPECT_EQ(f.scans, 10);
     EXPECT_EQ(f.actual, 480);
     std::vector<double> samples = Read<double>(f.samples.Get()).values;
@@ -170,13 +171,35 @@ TEST_F(FetchTest, CjcExpectedButNotReportedLeavesZerosInTheirPlaces) {
     }
 }
 
+// A reset returns the instrument to reporting no CJC values: the fetch after
+// it must lay the scans out as the instrument now delivers them.
+TEST_F(FetchTest, AfterAResetTheScansComeWithoutTheCjcValuesConfiguredBefore) {
+    const std::pair<const char*, std::function<HRESULT(IIviDriverUtility*)>> resets[] = {
+        {"Reset", [](IIviDriverUtility* u) { return u->Reset(); }},
+        {"ResetWithDefaults", [](IIviDriverUtility* u) { return u->ResetWithDefaults(); }},
+    };
+    OpenLive();
+    for (const auto& [name, reset] : resets) {
+        ASSERT_EQ(kvxhw_emu_advance(Resource(), 1.0), 0);  // the last acquisition is over
+        ReportCjc(true);
+        ASSERT_EQ(reset(Get<IIviDriverUtility>().Get()), S_OK) << name;
+        ConfigureChannels({1, 2});
+        Acquire(2);
+        Fetched f = Run(Method::FetchEx, 2, 1);
+        ASSERT_EQ(f.hr, S_OK) << name << ": " << TakeErrorInfo().description;
+        EXPECT_EQ(f.scans, 2) << name;
+        EXPECT_EQ(f.actual, 4) << name;
+        EXPECT_EQ(Read<double>(f.samples.Get()).values.size(), 4u) << name << ": no places for CJC values";
+    }
+}
+
 TEST_F(FetchTest, ZeroScansStillAskTheLibrary) {
     OpenLive();
     LibraryScanList({0});
     ClearLog();
     Fetched f = Run(Method::FetchEx, 0, 0);
     ASSERT_EQ(f.hr, S_OK);
-    EXPECT_EQ(Log(), "kvxhw_get_scanlist\nkvxhw_read_fifo 0 0 0\n");
+    EXPECT_EQ(Log(), "kvxhw_get_scanlist\nkvxhw_get_fifo_config\nkvxhw_read_fifo 0 0 0\n");
     EXPECT_EQ(f.scans, 0);
     EXPECT_EQ(f.actual, 0);
     for (SafeArrayHolder* a : {&f.seconds, &f.fractions, &f.samples}) {

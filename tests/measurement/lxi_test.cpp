@@ -319,6 +319,22 @@ TEST_F(LxiTest, AlarmEnableRulesOfTheTwoViews) {
     EXPECT_EQ(trigger.immediate, 1);
 }
 
+// The instrument has one alarm enable, written with either layer's record:
+// the other layer's cached record follows it.
+TEST_F(LxiTest, BothLayersSeeTheOneAlarmEnable) {
+    OpenLive();
+    VARIANT_BOOL on = T;
+    ASSERT_EQ(TriggerAlarm()->get_Enabled(&on), S_OK);
+    ASSERT_EQ(on, F);
+    ASSERT_EQ(ArmAlarm()->put_Enabled(T), S_OK);
+    ASSERT_EQ(TriggerAlarm()->get_Enabled(&on), S_OK);
+    EXPECT_EQ(on, T) << "the trigger record holds the enable the arm write sent";
+    ASSERT_EQ(Get<IKelvixTrigger>()->put_TimerEnabled(F), S_OK);
+    EXPECT_EQ(Instrument(true).alarm, 0) << "the put was not skipped as a repeat";
+    ASSERT_EQ(ArmAlarm()->get_Enabled(&on), S_OK);
+    EXPECT_EQ(on, F);
+}
+
 TEST_F(LxiTest, EventLogAndTimeLive) {
     OpenLive();
     Emulate("ptp_master", "0");
