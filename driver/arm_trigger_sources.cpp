@@ -239,11 +239,7 @@ HRESULT CArmTriggerArea::PutLayerTimerEnabled(SourceLayer layer, VARIANT_BOOL va
     if (FAILED(hr)) return hr;
     state.alarmEnabled = on;
     state.timerSource = on;
-    if (on) {
-        state.immediate = false;
-    } else if (state.ActiveEventCount() == 0) {
-        state.immediate = true;
-    }
+    state.ImmediateAfterSwitch(on);
     hr = WriteSources(layer, state);
     if (SUCCEEDED(hr)) cache.Store(state);
     return hr;

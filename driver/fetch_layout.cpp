@@ -63,6 +63,18 @@ void CopyThenZero(OutputSpan out, const double* from, std::int64_t have) noexcep
     Zero(out.data + n, out.count - n);
 }
 
+// How many of scan s's j CJC values came, when `delivered` came in all.
+std::int64_t CjcOfScan(std::int32_t delivered, std::int64_t s, std::int64_t j) noexcept {
+    return std::clamp<std::int64_t>(std::int64_t{delivered} - s * j, 0, j);
+}
+
+// Scan s's j CJC places: the values that came, then zeros.
+void PutScanCjc(double* to, const double* cjc, std::int32_t delivered, std::int64_t s, std::int64_t j) noexcept {
+    const std::int64_t have = CjcOfScan(delivered, s, j);
+    CopyValues(to, cjc + s * j, have);
+    Zero(to + have, j - have);
+}
+
 }  // namespace
 
 void LayOutScans(const FetchLayout& layout, const PackedScans& in, OutputSpan seconds, OutputSpan fractions,
@@ -78,17 +90,10 @@ void LayOutScans(const FetchLayout& layout, const PackedScans& in, OutputSpan se
     // Whole scans that fit, then the part of one more that the span still
     // takes (a caller's buffer may end inside a scan).
     const std::int64_t whole = std::min<std::int64_t>(in.delivered, samples.count / width);
-    const std::int64_t cjcScans = j > 0 ? std::int64_t{in.cjcDelivered} / j : 0;
     for (std::int64_t s = 0; s < whole; ++s) {
         double* scan = samples.data + s * width;
         CopyValues(scan, in.readings + s * c, c);
-        if (s < cjcScans) {
-            CopyValues(scan + c, in.cjc + s * j, j);
-        } else {
-            const std::int64_t have = std::clamp<std::int64_t>(std::int64_t{in.cjcDelivered} - s * j, 0, j);
-            CopyValues(scan + c, in.cjc + s * j, have);
-            Zero(scan + c + have, j - have);
-        }
+        PutScanCjc(scan + c, in.cjc, in.cjcDelivered, s, j);
     }
     std::int64_t done = whole * width;
     if (whole < in.delivered && done < samples.count) {
@@ -97,8 +102,7 @@ void LayOutScans(const FetchLayout& layout, const PackedScans& in, OutputSpan se
         const std::int64_t readings = std::min(c, room);
         CopyValues(scan, in.readings + whole * c, readings);
         const std::int64_t cjcRoom = room - readings;
-        const std::int64_t have =
-            std::min(cjcRoom, std::clamp<std::int64_t>(std::int64_t{in.cjcDelivered} - whole * j, 0, j));
+        const std::int64_t have = std::min(cjcRoom, CjcOfScan(in.cjcDelivered, whole, j));
         CopyValues(scan + readings, in.cjc + whole * j, have);
         done += readings + have;
     }
@@ -118,9 +122,7 @@ void LayOutScansInPlace(const FetchLayout& layout, std::int32_t delivered, std::
         for (std::int64_t s = n - 1; s >= 0; --s) {
             double* scan = samples + s * width;
             if (c > 0) std::memmove(scan, samples + s * c, static_cast<std::size_t>(c) * sizeof(double));
-            const std::int64_t have = std::clamp<std::int64_t>(std::int64_t{cjcDelivered} - s * j, 0, j);
-            CopyValues(scan + c, cjc + s * j, have);
-            Zero(scan + c + have, j - have);
+            PutScanCjc(scan + c, cjc, cjcDelivered, s, j);
         }
     }
     Zero(samples + n * width, (r - n) * width);

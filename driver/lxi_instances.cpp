@@ -291,11 +291,7 @@ HRESULT CArmSourceInstance::ConfigureClassCompliant(bool on, const LONG* detecti
             [&](CSourcesState& s) noexcept {
                 s.SetEnabled(at, on);
                 if (detection != nullptr) s.SetDetection(at, *detection);
-                if (on) {
-                    s.immediate = false;
-                } else if (s.ActiveEventCount() == 0) {
-                    s.immediate = true;
-                }
+                s.ImmediateAfterSwitch(on);
             },
             [&](CSourcesStateCache& c, const CSourcesState& s) noexcept {
                 c.SetImmediate(s.immediate);
@@ -413,11 +409,7 @@ HRESULT CArmAlarmInstance::IIviLxiSyncArmAlarm_put_Enabled(VARIANT_BOOL val) {
             SourceLayer::Arm,
             [&](CSourcesState& s) noexcept {
                 s.alarmEnabled = on;
-                if (on) {
-                    s.immediate = false;
-                } else if (s.ActiveEventCount() == 0) {
-                    s.immediate = true;
-                }
+                s.ImmediateAfterSwitch(on);
             },
             [&](CSourcesStateCache& c, const CSourcesState& s) noexcept {
                 c.SetAlarmEnabled(on);
@@ -501,16 +493,24 @@ HRESULT CTriggerAlarmInstance::IIviLxiSyncTriggerAlarm_put_RepeatCount(LONG val)
 
 // ---- event -------------------------------------------------------------------------------
 
+namespace {
+
+// report(reporter) with the reporter of the instance's calls: its driver's
+// while it has one, else its own.
+template <class F>
+HRESULT Report(CRepCap& instance, F&& report) noexcept {
+    CHeldRoot root(instance);
+    return report(root.Get() != nullptr ? root.Get()->Reporter() : instance.Reporter());
+}
+
+}  // namespace
+
 HRESULT CEventInstance::UnsupportedMethod() noexcept {
-    CHeldRoot root(Host());
-    IErrorReporter& reporter = root.Get() != nullptr ? root.Get()->Reporter() : Host().Reporter();
-    return reporter.MethodNotSupported(kCurrentMethod);
+    return Report(Host(), [](IErrorReporter& r) noexcept { return r.MethodNotSupported(kCurrentMethod); });
 }
 
 HRESULT CEventInstance::UnsupportedProperty() noexcept {
-    CHeldRoot root(Host());
-    IErrorReporter& reporter = root.Get() != nullptr ? root.Get()->Reporter() : Host().Reporter();
-    return reporter.PropertyNotSupported(kCurrentMethod);
+    return Report(Host(), [](IErrorReporter& r) noexcept { return r.PropertyNotSupported(kCurrentMethod); });
 }
 
 }  // namespace kvx

@@ -99,6 +99,13 @@ int CSourcesState::ActiveEventCount() const noexcept {
            (immediate ? 1 : 0);
 }
 
+void CSourcesState::ImmediateAfterSwitch(bool on) noexcept {
+    if (on)
+        immediate = false;
+    else if (ActiveEventCount() == 0)
+        immediate = true;
+}
+
 // ---- CSourcesStateCache -------------------------------------------------------------
 
 bool CSourcesStateCache::Load(CSourcesState& out) const noexcept {

@@ -81,6 +81,10 @@ public:
     void DisableAll() noexcept;
     // Enabled sources, plus one each for alarmEnabled and immediate.
     int ActiveEventCount() const noexcept;
+    // After one event (a source or the alarm) was switched on or off: on
+    // clears immediate; off with nothing else active leaves the layer
+    // immediate.
+    void ImmediateAfterSwitch(bool on) noexcept;
 
 private:
     const CBusSourceState* BusOf(int source, int* line) const noexcept;

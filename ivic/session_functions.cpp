@@ -78,19 +78,26 @@ ViStatus kvx_close(ViSession vi) noexcept {
     // closed and only describes that failure; it is the caller's all the same.
     const HRESULT hr = driver->Close();
     const ViStatus closed = hr == S_OK ? ConvertDescribedFailure(0) : ConvertStatus(0, hr);
+    // The link is read under the session lock: a close on another thread
+    // deletes it only once no thread holds the lock.
+    if (const ViStatus st = IviSession_Lock(vi, nullptr); st != VI_SUCCESS) return StatusError(vi, st);
     void* data = nullptr;
-    if (const ViStatus st = SessionData(vi, &data); st != VI_SUCCESS) return st;
+    const ViStatus found = SessionData(vi, &data);
+    const SessionLink* link = found == VI_SUCCESS ? DataToLink(data) : nullptr;
+    const DWORD cookie = link != nullptr ? link->Cookie() : 0;
+    IviSession_Unlock(vi, nullptr);
+    if (found != VI_SUCCESS) return found;
     const char* revokeFailure = nullptr;
     ComPtr<IGlobalInterfaceTable> git;
     if (FAILED(GlobalInterfaceTable(&git)))
         revokeFailure = kNoTableText;
-    else if (FAILED(git->RevokeInterfaceFromGlobal(DataToLink(data)->Cookie())))
+    else if (link == nullptr || FAILED(git->RevokeInterfaceFromGlobal(cookie)))
         revokeFailure = kRevokeText;
     DropHeldEntry(vi);
     const ViStatus disposed = IviSession_Dispose(vi);
     // No thread holds the session lock any more, nor can take it: the link's
     // answers are no one's but the link's.
-    if (disposed == VI_SUCCESS) delete DataToLink(data);
+    if (disposed == VI_SUCCESS) delete link;
     driver.Reset();  // the last reference: the driver object goes with it
     if (closed != VI_SUCCESS) return closed;
     return revokeFailure != nullptr ? SessionError(0, IVI_ERROR_BASE, revokeFailure) : disposed;

@@ -10,7 +10,7 @@ packages=(
   libpugixml-dev libcli11-dev libexpat1-dev
   pkg-config python3-numpy python3-pytest python3-pip
   xsltproc chromium
-  stress-ng
+  stress-ng linux-perf
 )
 
 missing=()

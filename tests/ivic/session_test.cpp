@@ -130,6 +130,28 @@ TEST_F(IvicSessionTest, ClosedHandleFailsEverywhereAndTheDriverObjectIsGone) {
     for (std::size_t i = 0; i < std::size(calls); ++i) EXPECT_EQ(calls[i](), kInvalidSession) << "call " << i;
 }
 
+// Two threads closing one session at once: the session ends once, at most
+// one of them is told it succeeded, and nothing of the session is left or
+// read after it was freed (the sanitizer build watches the latter).
+TEST_F(IvicSessionTest, TwoThreadsClosingOneSessionEndItOnce) {
+    for (int round = 0; round < 50; ++round) {
+        const ViSession vi = OpenSimulated();
+        std::atomic<int> ready{0};
+        ViStatus results[2] = {0, 0};
+        const auto close = [&](int me) {
+            ready.fetch_add(1);
+            while (ready.load() < 2) std::this_thread::yield();
+            results[me] = kvx_close(vi);
+        };
+        std::thread a(close, 0), b(close, 1);
+        a.join();
+        b.join();
+        EXPECT_LE((results[0] == VI_SUCCESS) + (results[1] == VI_SUCCESS), 1) << "round " << round;
+        EXPECT_EQ(kvx_reset(vi), kInvalidSession) << "round " << round;
+        EXPECT_EQ(CanUnloadNow(), S_OK) << "round " << round;
+    }
+}
+
 TEST_F(IvicSessionTest, TheSessionLockHoldsOffCallsFromOtherThreads) {
     const ViSession vi = OpenSimulated();
     ViBoolean has = VI_FALSE;
