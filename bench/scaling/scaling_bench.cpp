@@ -1,15 +1,16 @@
 // How calls on independent sessions scale across threads: each workload runs
 // for a fixed time on one thread, then on two threads at once (each on its
-// own session, or both on one), and the ratio of the calls made is printed
-// beside the floors measured in the same run: plain computation (what the
-// machine gives two threads at all) and kvx_LockSession/kvx_UnlockSession
-// pairs (the session registry alone).
+// own session, or both on one), three rounds in turn, and the ratio of the
+// best counts is printed beside the floors measured in the same run: plain
+// computation (what the machine gives two threads at all) and
+// kvx_LockSession/kvx_UnlockSession pairs (the session registry alone).
 //
 //   kvx_scaling_bench [SECONDS_PER_RUN [FILTER]]   (default 1 second; FILTER
 //                                                  runs only the workloads whose
 //                                                  name contains it)
 #include <kvx.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -74,8 +75,13 @@ std::int64_t Run(const std::vector<ViSession>& sessions, int threads, const Work
 void Report(const char* name, const std::vector<ViSession>& one, const std::vector<ViSession>& two,
             const Work& work) {
     if (std::strstr(name, g_filter) == nullptr) return;
-    const std::int64_t single = Run(one, 1, work);
-    const std::int64_t pair = Run(two, 2, work);
+    // Three rounds, one thread then two, each counted at its best: a burst
+    // of a neighbour on a shared machine lowers single runs, not all three.
+    std::int64_t single = 0, pair = 0;
+    for (int round = 0; round < 3; ++round) {
+        single = std::max(single, Run(one, 1, work));
+        pair = std::max(pair, Run(two, 2, work));
+    }
     std::printf("%-44s %12.0f/s one thread %12.0f/s two threads  ratio %.2f\n", name,
                 static_cast<double>(single) / g_seconds, static_cast<double>(pair) / g_seconds,
                 static_cast<double>(pair) / static_cast<double>(single));

@@ -68,6 +68,13 @@ SessionLock::Result SessionLock::lock_slow(ViSession vi, std::uintptr_t me) {
         std::uintptr_t expected = 0;
         return owner_.compare_exchange_strong(expected, me);
     };
+    const auto due = since + std::chrono::nanoseconds(kHandoffAfterNs);
+    // A waiter asks to be woken at the next release once. Woken, and beaten
+    // to the lock by a thread that calls again at once, it sleeps until its
+    // handoff is due without asking again, so the holder's releases cost no
+    // wake-up meanwhile; from then on every release wakes it and the lock is
+    // kept for it.
+    bool asked = false;
     Result result;
     for (;;) {
         if (session_.load() != vi || (flags_.load() & kRetiring) != 0) {
@@ -78,18 +85,23 @@ SessionLock::Result SessionLock::lock_slow(ViSession vi, std::uintptr_t me) {
             result = Result::ok;
             break;
         }
-        // Looked: the next release wakes the sleepers again. A release that
-        // saw kWoken still set and did not wake has cleared owner_ before
-        // this, so the second try sees the lock free.
-        flags_.fetch_and(~kWoken);
+        const auto now = std::chrono::steady_clock::now();
+        if (handoff_to_ != me && (flags_.load() & kHandoff) == 0 && now >= due) {
+            handoff_to_ = me;
+            flags_.fetch_or(kHandoff);
+        }
+        if (asked && handoff_to_ != me && now < due) {
+            changed_.wait_until(guard, due);
+            continue;
+        }
+        // Asks for a wake-up at the next release. A release that did not see
+        // the request (kWoken cleared, or kHandoff) has cleared owner_ before
+        // it looked, so the second try sees the lock free.
+        if (handoff_to_ != me) flags_.fetch_and(~kWoken);
+        asked = true;
         if (take()) {
             result = Result::ok;
             break;
-        }
-        if ((flags_.load() & kHandoff) == 0 && std::chrono::steady_clock::now() - since >=
-                                                   std::chrono::nanoseconds(kHandoffAfterNs)) {
-            handoff_to_ = me;
-            flags_.fetch_or(kHandoff);
         }
         changed_.wait(guard);
     }
