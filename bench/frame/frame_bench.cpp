@@ -1,13 +1,16 @@
 // The entry frame's cost: a simulated property get through the COM interface
 // (untraced and traced) and a call refused before initialisation, against the floor of one bare
-// std::recursive_mutex lock/unlock pair. The "allocs" counter is the number of
-// operator new calls per iteration.
+// std::recursive_mutex lock/unlock pair, also measured interleaved with the
+// get (its "ratio" counter is the one to quote). The "allocs" counter is the
+// number of operator new calls per iteration.
 #include <benchmark/benchmark.h>
 #include <kvxcom/comptr.hpp>
 
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -86,6 +89,49 @@ void BM_SimulatedPropertyGet(benchmark::State& state) {
     CoUninitialize();
 }
 BENCHMARK(BM_SimulatedPropertyGet);
+
+// The floor and the get in alternating slices of one loop, so that a change
+// of the machine's speed between two benchmarks (a shared VM has them) falls
+// on both alike; "ratio" is the get's time over the pair's.
+void BM_InterleavedGetOverMutexPair(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    ComPtr<IIviDriver> d = NewDriver(true);
+    ComPtr<IKelvixArm> arm = ArmOf(d);
+    arm->put_ArmCount(3);
+    std::recursive_mutex m;
+    LONG v = 0;
+    constexpr int kSlice = 256;
+    Clock::duration pair{}, get{};
+    std::int64_t slices = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        for (int i = 0; i < kSlice; ++i) {
+            m.lock();
+            benchmark::ClobberMemory();
+            m.unlock();
+        }
+        const auto t1 = Clock::now();
+        for (int i = 0; i < kSlice; ++i) {
+            arm->get_ArmCount(&v);
+            benchmark::DoNotOptimize(v);
+        }
+        const auto t2 = Clock::now();
+        pair += t1 - t0;
+        get += t2 - t1;
+        ++slices;
+    }
+    const double calls = static_cast<double>(slices) * kSlice;
+    const double pairNs = std::chrono::duration<double, std::nano>(pair).count() / calls;
+    const double getNs = std::chrono::duration<double, std::nano>(get).count() / calls;
+    state.counters["pair_ns"] = pairNs;
+    state.counters["get_ns"] = getNs;
+    state.counters["ratio"] = getNs / pairNs;
+    arm.Reset();
+    d.Reset();
+    CoUninitialize();
+}
+BENCHMARK(BM_InterleavedGetOverMutexPair);
 
 // The same get with tracing on: one Method record per call into a trace file
 // (saved at most once a minute), with no size limit to stop it.
