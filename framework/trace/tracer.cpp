@@ -104,6 +104,7 @@ HRESULT CTracer::OpenFile() {
     }
     writer_.StartElement("TraceRecords");
     openTime_ = now;
+    lastSaveTime_ = 0;
     settings_.state = TraceState::Active;
     return S_OK;
 }
@@ -261,8 +262,10 @@ void CTracer::SaveCheck() noexcept {
     std::FILE* file = writer_.File();
     if (file == nullptr) return;
     std::time_t now = std::time(nullptr);
+    // A file not yet saved since it was opened is saved at its first
+    // record, whatever the minute of the hour.
     long long minutes = static_cast<long long>(now - lastSaveTime_) / 60 % 60;
-    if (minutes < settings_.saveInterval) return;
+    if (lastSaveTime_ != 0 && minutes < settings_.saveInterval) return;
     if (std::fflush(file) != 0) {
         lastSaveTime_ = now;
         return;

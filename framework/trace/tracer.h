@@ -70,7 +70,7 @@ private:
     std::string vendor_;
     std::string path_;
     std::time_t openTime_ = 0;
-    std::time_t lastSaveTime_ = 0;
+    std::time_t lastSaveTime_ = 0;  // 0: not saved since the file was opened
     std::uint32_t processId_ = 0;
     bool closeRequested_ = false;
 };
